@@ -59,6 +59,8 @@ std::optional<std::uint64_t> CUploadSocket::AcknowledgedBytes() const {
 
 bool CUploadSocket::HasFailed() const { return m_socket->HasFailed(); }
 
+void CUploadSocket::Interrupt() { m_socket->Interrupt(); }
+
 DeliveryState CheckDelivery(const CUploadSocket& socket, std::uint64_t frameBytes) {
   // Failure first: acknowledgements cannot arrive after a reset, so the count read afterwards
   // is the final one.

@@ -55,6 +55,8 @@ class CUploadSocket {
   std::optional<std::uint64_t> AcknowledgedBytes() const;
   // True once the camera has reset the connection or it has failed.
   bool HasFailed() const;
+  // From another thread: the connect or write waiting now, and every later one, fails at once.
+  void Interrupt();
 
  private:
   std::unique_ptr<platform::StreamSocket> m_socket;

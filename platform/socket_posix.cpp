@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -36,6 +37,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kNoSocket = -1;
+// How long a wait goes without looking whether it was interrupted.
+constexpr std::chrono::milliseconds kInterruptCheck{100};
+
+enum class Wait { Ready, TimedOut, Interrupted, Failed };
 
 class PosixSocket final : public StreamSocket {
  public:
@@ -70,16 +75,7 @@ class PosixSocket final : public StreamSocket {
     destination.sin_family = AF_INET;
     destination.sin_port = htons(port);
     std::memcpy(&destination.sin_addr, address.data(), address.size());
-    if (limit.count() > 0) {
-      if (!ConnectWithin(destination, limit)) return false;
-    } else {
-      int result;
-      do {
-        result = ::connect(m_socket, reinterpret_cast<const sockaddr*>(&destination),
-                           sizeof destination);
-      } while (result != 0 && errno == EINTR);
-      if (result != 0) return Fail(std::strerror(errno));
-    }
+    if (!ConnectWithin(destination, limit)) return false;
     // Counted from here, so the handshake never passes for payload.
     m_acknowledgedAtConnect = TotalAcknowledged().value_or(0);
     return true;
@@ -95,16 +91,11 @@ class PosixSocket final : public StreamSocket {
     const auto deadline = Clock::now() + m_sendTimeout;
     const std::size_t length = std::min<std::size_t>(count, INT_MAX);
     for (;;) {
-      pollfd entry{m_socket, POLLOUT, 0};
-      int wait = -1;
-      if (m_sendTimeout.count() > 0) {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        wait = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
-      }
-      int ready = ::poll(&entry, 1, wait);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready < 0) return FailSend(std::strerror(errno));
-      if (ready == 0)
+      const Wait wait =
+          WaitFor(POLLOUT, m_sendTimeout.count() > 0 ? std::optional(deadline) : std::nullopt);
+      if (wait == Wait::Failed) return FailSend(std::strerror(errno));
+      if (wait == Wait::Interrupted) return FailSend("interrupted");
+      if (wait == Wait::TimedOut)
         return FailSend("the camera took no byte for " + std::to_string(m_sendTimeout.count()) +
                         " ms");
       // A write to a connection the camera has reset must fail, not raise SIGPIPE.
@@ -129,6 +120,8 @@ class PosixSocket final : public StreamSocket {
     return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLERR | POLLHUP)) != 0;
   }
 
+  void Interrupt() override { m_interrupted = true; }
+
   void Close() override {
     if (m_socket != kNoSocket) ::close(m_socket);
     m_socket = kNoSocket;
@@ -139,7 +132,24 @@ class PosixSocket final : public StreamSocket {
   std::string LastError() const override { return m_lastError; }
 
  private:
-  // A connect that gives up after `limit`: started without blocking, then waited for.
+  // Waits for `events` until `deadline` (none: for ever), in steps that notice an interrupt.
+  Wait WaitFor(short events, std::optional<Clock::time_point> deadline) const {
+    for (;;) {
+      if (m_interrupted) return Wait::Interrupted;
+      auto step = kInterruptCheck;
+      if (deadline)
+        step = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()),
+                          std::chrono::milliseconds(0), kInterruptCheck);
+      pollfd entry{m_socket, events, 0};
+      const int ready = ::poll(&entry, 1, static_cast<int>(step.count()));
+      if (ready > 0) return Wait::Ready;
+      if (ready < 0 && errno != EINTR) return Wait::Failed;
+      if (ready == 0 && deadline && Clock::now() >= *deadline) return Wait::TimedOut;
+    }
+  }
+
+  // A connect started without blocking and waited for: at most `limit` when it is not zero,
+  // otherwise until the system gives up.
   bool ConnectWithin(const sockaddr_in& destination, std::chrono::milliseconds limit) {
     const int flags = ::fcntl(m_socket, F_GETFL);
     if (flags < 0 || ::fcntl(m_socket, F_SETFL, flags | O_NONBLOCK) != 0)
@@ -148,19 +158,13 @@ class PosixSocket final : public StreamSocket {
             0 &&
         errno != EINPROGRESS)
       return Fail(std::strerror(errno));
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-      pollfd entry{m_socket, POLLOUT, 0};
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      const int ready =
-          ::poll(&entry, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX)));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready < 0) return Fail(std::strerror(errno));
-      if (ready == 0)
-        return Fail("no answer within the connect time-out of " + std::to_string(limit.count()) +
-                    " ms");
-      break;
-    }
+    const Wait wait = WaitFor(POLLOUT, limit.count() > 0 ? std::optional(Clock::now() + limit)
+                                                        : std::nullopt);
+    if (wait == Wait::Failed) return Fail(std::strerror(errno));
+    if (wait == Wait::Interrupted) return Fail("interrupted");
+    if (wait == Wait::TimedOut)
+      return Fail("no answer within the connect time-out of " + std::to_string(limit.count()) +
+                  " ms");
     int error = 0;
     socklen_t size = sizeof error;
     if (::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
@@ -199,6 +203,7 @@ class PosixSocket final : public StreamSocket {
   int m_socket = kNoSocket;
   std::chrono::milliseconds m_sendTimeout{0};
   std::uint64_t m_acknowledgedAtConnect = 0;
+  std::atomic<bool> m_interrupted{false};
   std::string m_lastError;
 };
 

@@ -10,6 +10,7 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -66,6 +67,10 @@ std::optional<Ipv4Address> LookupHostName(const std::string& host) {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// How long a wait goes without looking whether it was interrupted.
+constexpr std::chrono::milliseconds kInterruptCheck{100};
+
+enum class Wait { Ready, TimedOut, Interrupted, Failed };
 
 class WinsockSocket final : public StreamSocket {
  public:
@@ -111,22 +116,19 @@ class WinsockSocket final : public StreamSocket {
             0 &&
         ::WSAGetLastError() != WSAEWOULDBLOCK)
       return Fail(ErrorText(::WSAGetLastError()));
-    fd_set writable, failed;
-    FD_ZERO(&writable);
-    FD_SET(m_socket, &writable);
-    FD_ZERO(&failed);
-    FD_SET(m_socket, &failed);
-    timeval wait{static_cast<long>(limit.count() / 1000),
-                 static_cast<long>((limit.count() % 1000) * 1000)};
-    const int ready = ::select(0, nullptr, &writable, &failed, limit.count() > 0 ? &wait : nullptr);
-    if (ready == SOCKET_ERROR) return Fail(ErrorText(::WSAGetLastError()));
-    if (ready == 0)
+    bool failed = false;
+    const Wait wait = WaitFor(limit.count() > 0 ? std::optional(Clock::now() + limit)
+                                                : std::nullopt,
+                              &failed);
+    if (wait == Wait::Failed) return Fail(ErrorText(::WSAGetLastError()));
+    if (wait == Wait::Interrupted) return Fail("interrupted");
+    if (wait == Wait::TimedOut)
       return Fail("no answer within the connect time-out of " + std::to_string(limit.count()) +
                   " ms");
     int error = 0;
     int size = sizeof error;
     ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
-    if (FD_ISSET(m_socket, &failed) || error != 0)
+    if (failed || error != 0)
       return Fail(ErrorText(error != 0 ? error : WSAECONNREFUSED));
     m_acknowledgedAtConnect = TotalAcknowledged().value_or(0);
     return true;
@@ -140,24 +142,11 @@ class WinsockSocket final : public StreamSocket {
     const auto deadline = Clock::now() + m_sendTimeout;
     const int length = static_cast<int>(std::min<std::size_t>(count, INT_MAX));
     for (;;) {
-      fd_set writable;
-      FD_ZERO(&writable);
-      FD_SET(m_socket, &writable);
-      fd_set failed;
-      FD_ZERO(&failed);
-      FD_SET(m_socket, &failed);
-      timeval wait{};
-      timeval* limit = nullptr;
-      if (m_sendTimeout.count() > 0) {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        left = std::max<long long>(left, 0);
-        wait.tv_sec = static_cast<long>(left / 1000);
-        wait.tv_usec = static_cast<long>((left % 1000) * 1000);
-        limit = &wait;
-      }
-      int ready = ::select(0, nullptr, &writable, &failed, limit);
-      if (ready == SOCKET_ERROR) return FailSend(ErrorText(::WSAGetLastError()));
-      if (ready == 0)
+      const Wait wait =
+          WaitFor(m_sendTimeout.count() > 0 ? std::optional(deadline) : std::nullopt);
+      if (wait == Wait::Failed) return FailSend(ErrorText(::WSAGetLastError()));
+      if (wait == Wait::Interrupted) return FailSend("interrupted");
+      if (wait == Wait::TimedOut)
         return FailSend("the camera took no byte for " + std::to_string(m_sendTimeout.count()) +
                         " ms");
       int sent = ::send(m_socket, reinterpret_cast<const char*>(data), length, 0);
@@ -187,6 +176,8 @@ class WinsockSocket final : public StreamSocket {
     return error != WSAEWOULDBLOCK && error != WSAEMSGSIZE;
   }
 
+  void Interrupt() override { m_interrupted = true; }
+
   void Close() override {
     if (m_socket != INVALID_SOCKET) ::closesocket(m_socket);
     m_socket = INVALID_SOCKET;
@@ -197,6 +188,31 @@ class WinsockSocket final : public StreamSocket {
   std::string LastError() const override { return m_lastError; }
 
  private:
+  // Waits until the socket is writable or has failed (`failed` tells which) or `deadline` passes
+  // (none: for ever), in steps that notice an interrupt.
+  Wait WaitFor(std::optional<Clock::time_point> deadline, bool* failed = nullptr) const {
+    for (;;) {
+      if (m_interrupted) return Wait::Interrupted;
+      auto step = kInterruptCheck;
+      if (deadline)
+        step = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()),
+                          std::chrono::milliseconds(0), kInterruptCheck);
+      fd_set writable, failing;
+      FD_ZERO(&writable);
+      FD_SET(m_socket, &writable);
+      FD_ZERO(&failing);
+      FD_SET(m_socket, &failing);
+      timeval wait{0, static_cast<long>(step.count() * 1000)};
+      const int ready = ::select(0, nullptr, &writable, &failing, &wait);
+      if (ready == SOCKET_ERROR) return Wait::Failed;
+      if (ready > 0) {
+        if (failed) *failed = FD_ISSET(m_socket, &failing) != 0;
+        return Wait::Ready;
+      }
+      if (deadline && Clock::now() >= *deadline) return Wait::TimedOut;
+    }
+  }
+
   // Winsock takes the time-outs as a DWORD of milliseconds.
   bool SetTimeoutOption(int option, std::chrono::milliseconds timeout) {
     const auto value = static_cast<DWORD>(timeout.count());
@@ -230,6 +246,7 @@ class WinsockSocket final : public StreamSocket {
   SOCKET m_socket = INVALID_SOCKET;
   std::chrono::milliseconds m_sendTimeout{0};
   std::uint64_t m_acknowledgedAtConnect = 0;
+  std::atomic<bool> m_interrupted{false};
   std::string m_lastError;
 };
 

@@ -35,6 +35,9 @@ class StreamSocket {
   virtual std::optional<std::uint64_t> AcknowledgedBytes() const = 0;
   // True once the peer has reset the connection or it has failed; reads nothing from it.
   virtual bool HasFailed() const = 0;
+  // May be called from another thread: the connect or send waiting now, and every one after it,
+  // fails within a tenth of a second with "interrupted". For aborting an upload at once.
+  virtual void Interrupt() = 0;
   // Default graceful close; does nothing when no socket is open.
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;

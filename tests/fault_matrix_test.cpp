@@ -236,6 +236,33 @@ TEST_F(FaultMatrix, ConnectTimeoutGivesUpOnACameraThatNeverAnswers) {
   ExpectNextLoadWorks();  // a limited connect leaves the socket as blocking as ever
 }
 
+// An abort from another thread ends a write to a camera that stopped reading, and a connect to one
+// that never answers, long before any time-out would.
+TEST_F(FaultMatrix, InterruptEndsAWaitingWriteAndAWaitingConnect) {
+  std::string path = dir.Write("R7Z42P_fw.bin", testing::PatternBytes(kLargeFile));
+  CameraThread stalled({.stopReadingAfter = 100000, .hold = milliseconds(1500)});
+  testing::SilentListener silent;
+  for (unsigned port : {stalled.Port(), silent.Port()}) {
+    CUploadSocket patient{platform::MakeSystemSocket(),
+                          SocketOptions{.sendTimeout = std::chrono::minutes(10)}};
+    std::thread abort([&] {
+      std::this_thread::sleep_for(milliseconds(300));
+      patient.Interrupt();
+    });
+    LoadOutcome outcome = RunLoadSequence(testing::LoadRequestFor(path, "1", port), patient,
+                                          progress, messages, sleeper);
+    abort.join();
+    if (port == stalled.Port()) {
+      EXPECT_EQ(outcome.transfer, TransferResult::Failed);
+      EXPECT_EQ(messages.messages.back().text, MESSAGE_CONNECTION_CLOSED);
+    } else {
+      EXPECT_EQ(outcome.connect, ConnectResult::ConnectFailed);
+      EXPECT_EQ(outcome.connectError, "interrupted");
+    }
+  }
+  EXPECT_TRUE(stalled.Report().stoppedReading);
+}
+
 // On Linux 0.0.0.0 reaches this machine: a camera listening here must not see a connection.
 TEST_F(FaultMatrix, BlankAddressFailsAtOnceInsteadOfReachingThisMachine) {
   std::string path = dir.Write("R7Z42P_x.bin", testing::PatternBytes(100));

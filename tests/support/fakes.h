@@ -113,6 +113,7 @@ class FakeStreamSocket final : public platform::StreamSocket {
     return m_script.acknowledged[at];
   }
   bool HasFailed() const override { return !open || m_script.failsAfterWriting; }
+  void Interrupt() override {}
   void Close() override {
     if (open) ++closes;
     open = false;
