@@ -5,9 +5,13 @@
 #include <memory>
 #include <sstream>
 
+#include "cli/batch_run.h"
+#include "cli/camera_upload.h"
 #include "cli/cli_sinks.h"
 #include "cli/prepared_image.h"
+#include "cli/report.h"
 #include "engine/load_sequence.h"
+#include "platform/ctrl_c.h"
 
 namespace tessaro::cli {
 
@@ -49,54 +53,64 @@ std::string Footer() {
        << " ms pause before the connection is closed; when the\ncamera has not acknowledged "
           "every byte by then, tessaro-cli waits on until none has come\nfor the stall "
           "time-out.\n\n"
+          "A batch (--batch FLEET.csv) has one camera per line, ip,channel,file; an optional "
+          "first line\nis exactly that header, a line starting with # is a comment, a field may "
+          "be \"quoted\", and a\nrelative file is taken from the CSV's folder. Each camera is "
+          "one full upload on its own\nconnection, --jobs at once. A malformed line, or the same "
+          "address twice, refuses the whole\nbatch before anything is sent. Ctrl-C starts no "
+          "further camera and lets the running ones\nfinish; Ctrl-C again aborts them.\n\n"
+          "The --report file is JSON, one entry per camera, whose outcome is one of:\n"
+          "  delivered       every byte acknowledged (or written, where the system cannot tell)\n"
+          "  connect-failed  no connection was made; nothing was sent\n"
+          "  refused-file    file or channel refused, or not the --expect-sha256 file; nothing "
+          "sent\n"
+          "  lost            the connection failed or was aborted part-way; never re-sent by "
+          "itself\n"
+          "  not-started     the batch was stopped before this camera's turn\n\n"
           "Exit status:\n"
-          "  0  every byte of the frame was acknowledged by the camera's TCP\n"
-          "  2  usage error\n"
+          "  0  every byte of every frame was acknowledged by the camera's TCP\n"
+          "  2  usage error, or a malformed batch or report file\n"
           "  3  could not connect to the camera\n"
           "  4  channel or firmware file refused or unreadable, or not the --expect-sha256 file\n"
-          "  5  connection lost, the camera stopped taking bytes, or bytes never acknowledged\n";
+          "  5  connection lost, the camera stopped taking bytes, or bytes never acknowledged\n"
+          "  6  the --report file could not be written\n"
+          "130  a batch stopped by Ctrl-C before every camera had its turn\n"
+          "A batch exits with the highest status among its cameras.\n";
   return text.str();
 }
 
-bool SameHex(std::string a, std::string b) {
-  for (std::string* text : {&a, &b})
-    for (char& c : *text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return a == b;
-}
-
-ExitStatus StatusOf(const engine::LoadOutcome& outcome) {
-  if (!outcome.channelAccepted) return ExitStatus::FileRefused;
-  if (outcome.connect != engine::ConnectResult::Connected) return ExitStatus::CannotConnect;
-  if (outcome.image != engine::BuildResult::Built) return ExitStatus::FileRefused;
-  if (outcome.transfer != engine::TransferResult::Complete) return ExitStatus::ConnectionLost;
-  if (outcome.delivery.delivery == engine::Delivery::Unconfirmed) return ExitStatus::ConnectionLost;
-  return ExitStatus::Uploaded;
-}
-
-// What a script's log needs beyond the operator's messages.
-void ReportEnd(const engine::LoadOutcome& outcome, unsigned port, std::ostream& err) {
-  // A script has no progress bar to watch, so unlike the dialog we say when no connection came.
-  if (outcome.connect && *outcome.connect != engine::ConnectResult::Connected)
-    err << "error: cannot connect to " << outcome.cameraAddress << ":" << port << ": "
-        << outcome.connectError << std::endl;
-  if (outcome.transfer != engine::TransferResult::Complete) return;
-  switch (outcome.delivery.delivery) {
-    case engine::Delivery::Confirmed:
-      err << "delivered: " << outcome.frameBytes << " bytes acknowledged by the camera"
-          << std::endl;
+ExitStatus StatusOf(CameraOutcome outcome) {
+  switch (outcome) {
+    case CameraOutcome::Delivered:
+      return ExitStatus::Uploaded;
+    case CameraOutcome::ConnectFailed:
+      return ExitStatus::CannotConnect;
+    case CameraOutcome::RefusedFile:
+      return ExitStatus::FileRefused;
+    case CameraOutcome::Lost:
+      return ExitStatus::ConnectionLost;
+    case CameraOutcome::NotStarted:
       break;
-    case engine::Delivery::Unconfirmed:
-      err << "error: " << outcome.delivery.unacknowledgedBytes << " of " << outcome.frameBytes
-          << " bytes were never acknowledged by the camera" << std::endl;
-      break;
-    case engine::Delivery::Unknown:
-      err << "note: " << outcome.frameBytes
-          << " bytes written; this system cannot tell whether the camera acknowledged them"
-          << std::endl;
-      break;
-    case engine::Delivery::Lost:
-      break;  // the warning has been shown
   }
+  return ExitStatus::Interrupted;
+}
+
+// A batch is as good as its worst camera; a batch stopped by Ctrl-C says so above all.
+ExitStatus StatusOf(const std::vector<CameraRecord>& records) {
+  ExitStatus worst = ExitStatus::Uploaded;
+  for (const CameraRecord& record : records) worst = std::max(worst, StatusOf(record.outcome));
+  return worst;
+}
+
+bool Report(const std::string& path, const std::vector<CameraRecord>& records,
+            std::chrono::system_clock::time_point started, std::ostream& err) {
+  if (path.empty()) return true;
+  std::string error;
+  if (!WriteReport(path, ReportJson(records, started, std::chrono::system_clock::now()), error)) {
+    err << "error: " << error << std::endl;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -106,18 +120,22 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   CLI::App app{Description(), "tessaro-cli"};
   app.footer(Footer());
   std::string ip;
+  std::string channelText = "1";
+  std::string firmwarePath;
+  UploadSettings settings;
   double stallSeconds = std::chrono::duration<double>(engine::UPLOAD_SOCKET_TIMEOUT).count();
-  engine::LoadRequest request;
-  app.add_option("--ip", ip, "camera IPv4 address, A.B.C.D (required unless --dry-run)")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            return platform::ParseDottedQuad(text) ? std::string()
-                                                   : "not a dotted-quad IPv4 address: " + text;
-          },
-          "A.B.C.D"));
-  app.add_option("--channel", request.channelText, "channel text, read as hexadecimal")
-      ->capture_default_str();
-  app.add_option("--port", request.port, "camera TCP port (for tests against a stand-in)")
+  auto* ipOption =
+      app.add_option("--ip", ip, "camera IPv4 address, A.B.C.D (required unless --dry-run)")
+          ->check(CLI::Validator(
+              [](std::string& text) {
+                return platform::ParseDottedQuad(text) ? std::string()
+                                                       : "not a dotted-quad IPv4 address: " + text;
+              },
+              "A.B.C.D"));
+  auto* channelOption =
+      app.add_option("--channel", channelText, "channel text, read as hexadecimal")
+          ->capture_default_str();
+  app.add_option("--port", settings.port, "camera TCP port (for tests against a stand-in)")
       ->capture_default_str()
       ->check(CLI::Range(1, 65535));
   app.add_option("--stall-timeout", stallSeconds,
@@ -147,14 +165,37 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
           },
           "BYTES|auto"));
   bool dryRun = false;
-  std::string framePath, expectedSha256;
-  app.add_flag("--dry-run", dryRun,
-               "build the frame as an upload would and show it; connect to nothing");
-  app.add_option("--out", framePath, "with --dry-run: write the frame to this file");
-  app.add_option("--expect-sha256", expectedSha256,
-                 "refuse the file, before connecting, unless its SHA-256 is this (hex)");
-  app.add_option("FILE", request.firmwarePath, "firmware file; its path carries the model marker")
-      ->required();
+  std::string framePath;
+  auto* dryRunOption = app.add_flag(
+      "--dry-run", dryRun, "build the frame as an upload would and show it; connect to nothing");
+  auto* outOption =
+      app.add_option("--out", framePath, "with --dry-run: write the frame to this file");
+  app.add_option("--expect-sha256", settings.expectedSha256,
+                 "refuse the file, before connecting, unless its SHA-256 is this (hex); in a "
+                 "batch, every camera's file");
+  std::string batchPath, retryPath, reportPath;
+  int parallel = 4;
+  auto* batchOption =
+      app.add_option("--batch", batchPath, "upload to every camera of this CSV file (see below)");
+  auto* retryFailedOption =
+      app.add_option("--retry-failed", retryPath,
+                     "run again exactly the cameras of this --report file that were not delivered");
+  auto* jobsOption = app.add_option("--jobs", parallel, "with a batch: cameras uploaded at once")
+                         ->capture_default_str()
+                         ->check(CLI::Range(1, 256));
+  app.add_option("--report", reportPath, "write what became of each camera to this JSON file");
+  app.add_option("--retry", settings.retries,
+                 "connect again up to this many times when the connect fails (nothing was sent); "
+                 "a connection lost part-way is never sent again")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 100));
+  auto* fileOption =
+      app.add_option("FILE", firmwarePath, "firmware file; its path carries the model marker");
+  for (CLI::Option* fleet : {batchOption, retryFailedOption}) {
+    for (CLI::Option* single : {ipOption, channelOption, fileOption, dryRunOption, outOption})
+      fleet->excludes(single);
+  }
+  batchOption->excludes(retryFailedOption);
 
   try {
     app.parse(argc, argv);
@@ -169,62 +210,81 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     err << "tessaro-cli: " << text << "\nRun with --help for more information.\n";
     return static_cast<int>(ExitStatus::Usage);
   };
-  if (!dryRun && ip.empty()) return usage("--ip is required");
+  const bool fleet = !batchPath.empty() || !retryPath.empty();
+  if (!fleet && firmwarePath.empty()) return usage("FILE, --batch or --retry-failed is required");
+  if (!fleet && !dryRun && ip.empty()) return usage("--ip is required");
   if (!framePath.empty() && !dryRun) return usage("--out needs --dry-run");
+  if (jobsOption->count() > 0 && !fleet) return usage("--jobs needs --batch or --retry-failed");
+  settings.stallTimeout =
+      std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(stallSeconds));
+  settings.connectTimeout =
+      std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(connectSeconds));
+  if (sendBuffer != "auto") settings.sendBufferSize = std::stoi(sendBuffer);
+  const auto started = std::chrono::system_clock::now();
 
-  // Built and hashed before anything is connected: a refused file sends nothing at all.
-  StreamMessageSink messages(err);
-  std::optional<PreparedImage> prepared =
-      PrepareImage(request.channelText, request.firmwarePath, messages);
-  if (!prepared) return static_cast<int>(ExitStatus::FileRefused);
-  if (!expectedSha256.empty() && !SameHex(expectedSha256, prepared->fileSha256)) {
-    err << "error: " << request.firmwarePath << " has SHA-256 " << prepared->fileSha256
-        << ", not the expected " << expectedSha256 << std::endl;
-    return static_cast<int>(ExitStatus::FileRefused);
+  if (fleet) {
+    auto read = batchPath.empty() ? ReadFailedFromReport(retryPath) : ReadBatchFile(batchPath);
+    if (const auto* error = std::get_if<BatchError>(&read))
+      return usage((batchPath.empty() ? retryPath : batchPath) + ": " + error->text);
+    const auto& jobs = std::get<std::vector<CameraJob>>(read);
+    if (jobs.empty()) {
+      err << "nothing to run again: every camera in " << retryPath << " was delivered" << std::endl;
+      return static_cast<int>(ExitStatus::Uploaded);
+    }
+    BatchBoard board(err, errIsTerminal, jobs);
+    const std::vector<CameraRecord> records =
+        RunBatch(jobs, settings, parallel, board, platform::CountCtrlC());
+    err << BatchSummary(records) << std::endl;
+    if (!Report(reportPath, records, started, err))
+      return static_cast<int>(std::max(StatusOf(records), ExitStatus::ReportUnwritten));
+    if (!reportPath.empty()) err << "report: " << reportPath << std::endl;
+    return static_cast<int>(StatusOf(records));
   }
+
+  StreamMessageSink messages(err);
   if (dryRun) {
+    // Built and hashed as an upload would; nothing is connected.
+    std::optional<PreparedImage> prepared = PrepareImage(channelText, firmwarePath, messages);
+    if (!prepared) return static_cast<int>(ExitStatus::FileRefused);
+    const std::string refusal = ChecksumRefusal(*prepared, firmwarePath, settings.expectedSha256);
+    if (!refusal.empty()) {
+      err << refusal << std::endl;
+      return static_cast<int>(ExitStatus::FileRefused);
+    }
     PrintFrameSummary(*prepared, out);
     if (!framePath.empty() && !WriteFrame(*prepared, framePath, err))
       return static_cast<int>(ExitStatus::FileRefused);
     return static_cast<int>(ExitStatus::Uploaded);
   }
-  const std::string fileSha256 = prepared->fileSha256;
-  prepared.reset();  // the Load reads the file again, as the dialog does
-  request.address = *platform::ParseDottedQuad(ip);
-  const auto stallTimeout =
-      std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(stallSeconds));
 
+  const CameraJob job{.ip = ip,
+                      .address = *platform::ParseDottedQuad(ip),
+                      .channelText = channelText,
+                      .path = firmwarePath,
+                      .line = 0};
   std::unique_ptr<platform::ProgressSink> progress;
   if (errIsTerminal)
     progress = std::make_unique<TerminalProgressSink>(err);
   else
     progress = std::make_unique<LineProgressSink>(err);
-  engine::SocketOptions socketOptions{
-      .sendTimeout = stallTimeout,
-      .connectTimeout = std::chrono::ceil<std::chrono::milliseconds>(
-          std::chrono::duration<double>(connectSeconds))};
-  const bool autoBuffer = sendBuffer == "auto";
-  socketOptions.sendBufferSize =
-      autoBuffer ? std::nullopt : std::optional<int>(std::stoi(sendBuffer));
-  engine::CUploadSocket socket(platform::MakeSystemSocket(), socketOptions);
+  engine::CUploadSocket socket(platform::MakeSystemSocket(), SocketOptionsFor(settings));
   platform::SystemSleeper sleeper;
-
-  // A connect to an unreachable camera can wait for the system's time-out: say what is going on.
-  if (errIsTerminal)
-    err << "uploading " << request.firmwarePath << " to " << ip << ":" << request.port << std::endl;
-  err << "file sha256: " << fileSha256 << std::endl;
-
-  // A large buffer takes much more than the camera has: the bar then shows what it acknowledged.
-  const engine::LoadOptions options{.waitForAcknowledgement = true,
-                                    .progressBasis = autoBuffer
-                                                         ? engine::ProgressBasis::Acknowledged
-                                                         : engine::ProgressBasis::Written,
-                                    .stallTimeout = stallTimeout};
-  engine::LoadOutcome outcome =
-      engine::RunLoadSequence(request, socket, *progress, messages, sleeper, options);
+  UploadEvents events;
+  events.prepared = [&](const PreparedImage& prepared) {
+    // A connect to an unreachable camera can wait for the system's time-out: say what is going on.
+    if (errIsTerminal)
+      err << "uploading " << firmwarePath << " to " << ip << ":" << settings.port << std::endl;
+    err << "file sha256: " << prepared.fileSha256 << std::endl;
+  };
+  events.connecting = [&](int attempt) {
+    if (attempt > 1) err << "connecting again, attempt " << attempt << std::endl;
+  };
+  CameraRecord record = UploadCamera(job, settings, socket, *progress, messages, sleeper, events);
   progress.reset();  // ends a live bar before anything else is printed
-  ReportEnd(outcome, request.port, err);
-  return static_cast<int>(StatusOf(outcome));
+  if (!record.detail.empty()) err << record.detail << std::endl;
+  if (!Report(reportPath, {record}, started, err))
+    return static_cast<int>(std::max(StatusOf(record.outcome), ExitStatus::ReportUnwritten));
+  return static_cast<int>(StatusOf(record.outcome));
 }
 
 }  // namespace tessaro::cli

@@ -11,9 +11,12 @@ enum class ExitStatus : int {
   CannotConnect = 3,
   FileRefused = 4,
   ConnectionLost = 5,
+  ReportUnwritten = 6,
+  Interrupted = 130,  // a batch stopped by Ctrl-C before every camera had started
 };
 
-// Runs one Load headless. Messages and progress go to `err`; help goes to `out`.
+// Runs one Load, or a batch of them, headless. Messages and progress go to `err`; help goes to
+// `out`.
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            bool errIsTerminal);
 

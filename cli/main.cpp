@@ -18,8 +18,16 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i < argc; ++i) arguments.push_back(tessaro::platform::NarrowToUtf8(argv[i]));
   std::vector<const char*> pointers;
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
-  return tessaro::cli::RunCli(argc, pointers.data(), std::cout, std::cerr,
-                              _isatty(_fileno(stderr)) != 0);
+  // The batch's live table moves the cursor with escape sequences; a console that cannot take
+  // them gets the plain lines a log gets.
+  bool terminal = _isatty(_fileno(stderr)) != 0;
+  if (terminal) {
+    HANDLE console = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    terminal = ::GetConsoleMode(console, &mode) &&
+               ::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  }
+  return tessaro::cli::RunCli(argc, pointers.data(), std::cout, std::cerr, terminal);
 }
 
 #else

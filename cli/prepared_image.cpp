@@ -1,5 +1,6 @@
 #include "cli/prepared_image.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -32,6 +33,15 @@ std::optional<PreparedImage> PrepareImage(const std::string& channelText, const 
   frame.Update(payload, prepared.image.length);
   prepared.frameSha256 = frame.HexDigest();
   return prepared;
+}
+
+std::string ChecksumRefusal(const PreparedImage& prepared, const std::string& path,
+                            const std::string& expectedSha256) {
+  std::string expected = expectedSha256;
+  for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (expected.empty() || expected == prepared.fileSha256) return {};
+  return "error: " + path + " has SHA-256 " + prepared.fileSha256 + ", not the expected " +
+         expectedSha256;
 }
 
 void PrintFrameSummary(const PreparedImage& prepared, std::ostream& out) {

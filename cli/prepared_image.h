@@ -22,6 +22,11 @@ struct PreparedImage {
 std::optional<PreparedImage> PrepareImage(const std::string& channelText, const std::string& path,
                                           platform::MessageSink& messages);
 
+// Empty when no checksum is expected or the file has it (hex in either case); otherwise the
+// error line that refuses the file.
+std::string ChecksumRefusal(const PreparedImage& prepared, const std::string& path,
+                            const std::string& expectedSha256);
+
 // What a dry run shows: model code, channel byte, frame length and both hashes.
 void PrintFrameSummary(const PreparedImage& prepared, std::ostream& out);
 

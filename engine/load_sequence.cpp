@@ -72,6 +72,8 @@ LoadOutcome RunLoadSequence(const LoadRequest& request, CUploadSocket& socket,
       outcome.transfer = TransferResult::Failed;
     }
   }
+  if (outcome.connect == ConnectResult::Connected)
+    outcome.acknowledgedBytes = socket.AcknowledgedBytes();
   progress.SetPosition(0);
   socket.Close();
   return outcome;

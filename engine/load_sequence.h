@@ -44,6 +44,9 @@ struct LoadOutcome {
   std::uint64_t frameBytes = 0;          // with a built image: the whole frame on the wire
   TransferResult transfer = TransferResult::NotAttempted;
   DeliveryState delivery;  // with a complete transfer, at the close
+  // With a connection: the frame bytes the camera's TCP acknowledged by the close; empty when the
+  // system cannot tell.
+  std::optional<std::uint64_t> acknowledgedBytes;
 };
 
 // Everything between the press of Load and the close of the connection. Messages reach the

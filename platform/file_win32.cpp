@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <semaphore>
 
 #include "platform/input_file.h"
 #include "platform/utf16.h"
@@ -13,6 +14,11 @@ namespace {
 // Large reads are split so one call never asks for more than a DWORD can count.
 constexpr std::size_t kLargestRead = std::size_t{1} << 30;
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// Each open is exclusive, so this program's own uploads running at once (a batch sending one
+// firmware file to many cameras) would refuse each other: they take turns, from open to close.
+// A semaphore, not a mutex, because a turn need not end on the thread that took it.
+std::binary_semaphore g_turn{1};
 }  // namespace
 
 std::optional<InputFile> InputFile::Open(const std::string& path) {
@@ -21,12 +27,17 @@ std::optional<InputFile> InputFile::Open(const std::string& path) {
   // refused, not read half-written.
   const std::wstring widePath = WidenUtf8(path);
   if (widePath.empty() && !path.empty()) return std::nullopt;
+  g_turn.acquire();
   HANDLE file = ::CreateFileW(widePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   LARGE_INTEGER size{};
-  if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size) || size.QuadPart < 0) {
+  if (file != INVALID_HANDLE_VALUE && (::GetFileType(file) != FILE_TYPE_DISK ||
+                                       !::GetFileSizeEx(file, &size) || size.QuadPart < 0)) {
     ::CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    g_turn.release();
     return std::nullopt;
   }
   return InputFile(reinterpret_cast<Handle>(file), static_cast<std::uint64_t>(size.QuadPart));
@@ -51,8 +62,10 @@ bool InputFile::AtEnd() {
 }
 
 void InputFile::Release() {
-  if (m_handle != kNoHandle) ::CloseHandle(AsHandle(m_handle));
+  if (m_handle == kNoHandle) return;
+  ::CloseHandle(AsHandle(m_handle));
   m_handle = kNoHandle;
+  g_turn.release();
 }
 
 }  // namespace tessaro::platform

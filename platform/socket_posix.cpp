@@ -158,8 +158,8 @@ class PosixSocket final : public StreamSocket {
             0 &&
         errno != EINPROGRESS)
       return Fail(std::strerror(errno));
-    const Wait wait = WaitFor(POLLOUT, limit.count() > 0 ? std::optional(Clock::now() + limit)
-                                                        : std::nullopt);
+    const Wait wait =
+        WaitFor(POLLOUT, limit.count() > 0 ? std::optional(Clock::now() + limit) : std::nullopt);
     if (wait == Wait::Failed) return Fail(std::strerror(errno));
     if (wait == Wait::Interrupted) return Fail("interrupted");
     if (wait == Wait::TimedOut)

@@ -117,9 +117,8 @@ class WinsockSocket final : public StreamSocket {
         ::WSAGetLastError() != WSAEWOULDBLOCK)
       return Fail(ErrorText(::WSAGetLastError()));
     bool failed = false;
-    const Wait wait = WaitFor(limit.count() > 0 ? std::optional(Clock::now() + limit)
-                                                : std::nullopt,
-                              &failed);
+    const Wait wait =
+        WaitFor(limit.count() > 0 ? std::optional(Clock::now() + limit) : std::nullopt, &failed);
     if (wait == Wait::Failed) return Fail(ErrorText(::WSAGetLastError()));
     if (wait == Wait::Interrupted) return Fail("interrupted");
     if (wait == Wait::TimedOut)
@@ -128,8 +127,7 @@ class WinsockSocket final : public StreamSocket {
     int error = 0;
     int size = sizeof error;
     ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
-    if (failed || error != 0)
-      return Fail(ErrorText(error != 0 ? error : WSAECONNREFUSED));
+    if (failed || error != 0) return Fail(ErrorText(error != 0 ? error : WSAECONNREFUSED));
     m_acknowledgedAtConnect = TotalAcknowledged().value_or(0);
     return true;
   }
@@ -142,8 +140,7 @@ class WinsockSocket final : public StreamSocket {
     const auto deadline = Clock::now() + m_sendTimeout;
     const int length = static_cast<int>(std::min<std::size_t>(count, INT_MAX));
     for (;;) {
-      const Wait wait =
-          WaitFor(m_sendTimeout.count() > 0 ? std::optional(deadline) : std::nullopt);
+      const Wait wait = WaitFor(m_sendTimeout.count() > 0 ? std::optional(deadline) : std::nullopt);
       if (wait == Wait::Failed) return FailSend(ErrorText(::WSAGetLastError()));
       if (wait == Wait::Interrupted) return FailSend("interrupted");
       if (wait == Wait::TimedOut)

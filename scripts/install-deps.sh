@@ -7,12 +7,12 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  libcli11-dev libssl-dev
+  libcli11-dev nlohmann-json3-dev libssl-dev
   qt6-base-dev qt6-translations-l10n fonts-nanum
 )
 if [ "${1:-}" = "--windows" ]; then
   packages=(
-    cmake make libcli11-dev googletest
+    cmake make libcli11-dev nlohmann-json3-dev googletest
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine64 wine32:i386
     xvfb xauth xdotool imagemagick fonts-nanum

@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExitCase{"NoIp", std::nullopt, {"{DIR}/R7Z42P_fw.bin"}, 2, "--ip is required"},
         ExitCase{"MalformedIp", std::nullopt, {"--ip", "1.2.3", "x"}, 2, "not a dotted-quad"},
-        ExitCase{"NoFile", std::nullopt, {"--ip", "127.0.0.1"}, 2, "FILE is required"},
+        ExitCase{"NoFile", std::nullopt, {"--ip", "127.0.0.1"}, 2,
+                 "FILE, --batch or --retry-failed is required"},
         ExitCase{"OutWithoutDryRun",
                  std::nullopt,
                  {"--ip", "127.0.0.1", "--out", "{DIR}/f", "{DIR}/R7Z42P_fw.bin"},
@@ -244,7 +245,9 @@ TEST(Cli, HelpExplainsChannelProgressAndExitStatus) {
         "--expect-sha256", "--connect-timeout", "FILE", "hexadecimal", "progress: N%",
         "Exit status", "5  connection lost",
         "R7Z42P_ 1, R7Z42WR_ 2, R7Z42WRS_ 3, R7Z42LK_ 3, R7Z42PS_ 4", "0x72", "port 8399",
-        "2000 ms pause", "0  every byte of the frame was acknowledged"})
+        "2000 ms pause", "0  every byte of every frame was acknowledged", "--batch", "--jobs",
+        "--report", "--retry", "--retry-failed", "ip,channel,file", "connect-failed",
+        "refused-file", "not-started", "130  a batch stopped by Ctrl-C"})
     EXPECT_NE(result.out.find(needle), std::string::npos) << needle;
 }
 

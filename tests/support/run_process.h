@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -27,7 +28,9 @@ inline std::string ReadWhole(const std::string& path) {
 }
 
 // Runs a program to its end with stdin empty and stdout and stderr captured (not a terminal).
-inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args) {
+// `meanwhile`, when given, is called with the child's pid once it has started (to signal it).
+inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                                const std::function<void(pid_t)>& meanwhile = {}) {
   char outName[] = "/tmp/tessaro-out-XXXXXX";
   char errName[] = "/tmp/tessaro-err-XXXXXX";
   int outFd = ::mkstemp(outName);
@@ -46,6 +49,7 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
+  if (meanwhile) meanwhile(child);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0)
     if (errno != EINTR) throw std::runtime_error("lost track of " + program);

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <winioctl.h>
 
+#include <atomic>
+#include <thread>
+
 #include "../support/fakes.h"
 #include "../support/temp_dir.h"
 #include "engine/firmware_image.h"
@@ -43,6 +46,24 @@ TEST_F(Win32File, FileHeldOpenByAnotherProgramCannotBeOpened) {
   EXPECT_EQ(BuildFirmwareImage(1, path, messages, image), BuildResult::Refused);
   ::CloseHandle(held);
   EXPECT_EQ(messages.messages, (std::vector<Message>{{MessageKind::Error, "Can't Open  " + path}}));
+}
+
+// A batch reads one firmware file for many cameras at once: its own exclusive opens take turns
+// instead of refusing each other.
+TEST_F(Win32File, UploadsOfThisProgramReadingOneFileAtOnceAllSucceed) {
+  std::string path = dir.Write("R7Z42P_shared.bin", testing::PatternBytes(200000));
+  std::atomic<int> built{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 6; ++i)
+    readers.emplace_back([&] {
+      for (int round = 0; round < 10; ++round) {
+        testing::RecordingMessages quiet;
+        FirmwareImage own;
+        if (BuildFirmwareImage(1, path, quiet, own) == BuildResult::Built) ++built;
+      }
+    });
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(built.load(), 60);
 }
 
 #ifndef _WIN64

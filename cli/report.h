@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/batch_file.h"
+
+namespace tessaro::cli {
+
+// What became of one camera, as the report and the summary name it.
+enum class CameraOutcome {
+  Delivered,      // every byte of the frame acknowledged (or written, where the system cannot tell)
+  ConnectFailed,  // no connection: nothing was sent
+  RefusedFile,    // the file or channel was refused, or not the expected file: nothing was sent
+  Lost,           // the connection failed or was aborted with part of the frame unacknowledged
+  NotStarted,     // never started: the batch was stopped first
+};
+
+const char* OutcomeName(CameraOutcome outcome);
+std::optional<CameraOutcome> OutcomeNamed(const std::string& name);
+
+// One camera's entry in the report.
+struct CameraRecord {
+  CameraJob job;
+  std::optional<unsigned> channelByte;  // with a built image
+  std::optional<unsigned> modelCode;
+  std::optional<std::uint64_t> fileSize;
+  std::string fileSha256;  // empty when the file was not read
+  std::uint64_t frameBytes = 0;
+  std::optional<std::uint64_t> bytesAcknowledged;  // empty when the system cannot tell
+  CameraOutcome outcome = CameraOutcome::NotStarted;
+  std::string message;  // what the operator was shown, as the dialog shows it
+  std::string detail;   // what the command line adds: the connect error, the unacknowledged bytes
+  int attempts = 0;
+  std::chrono::system_clock::time_point started, finished;
+  std::optional<double> throughputMBps;  // acknowledged (or written) bytes per second of transfer
+};
+
+// The report as JSON: the run's start and end, and one entry per camera in batch order.
+std::string ReportJson(const std::vector<CameraRecord>& records,
+                       std::chrono::system_clock::time_point started,
+                       std::chrono::system_clock::time_point finished);
+// False with a reason when the file cannot be written.
+bool WriteReport(const std::string& utf8Path, const std::string& json, std::string& error);
+
+// The cameras of an earlier report that did not reach `delivered`, to be run again as they were.
+std::variant<std::vector<CameraJob>, BatchError> ReadFailedFromReport(const std::string& utf8Path);
+
+}  // namespace tessaro::cli

@@ -1,0 +1,61 @@
+// Reading a batch file: what counts as a camera, and what refuses the whole batch.
+
+#include "cli/batch_file.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaro::cli {
+namespace {
+
+std::vector<CameraJob> Jobs(const std::string& text, const std::string& folder = "site") {
+  auto read = ParseBatch(text, folder);
+  if (auto* error = std::get_if<BatchError>(&read)) ADD_FAILURE() << error->text;
+  return std::get_if<std::vector<CameraJob>>(&read) ? std::get<std::vector<CameraJob>>(read)
+                                                    : std::vector<CameraJob>{};
+}
+
+TEST(BatchFile, HeaderCommentsBlankLinesQuotesAndLineEndingsAreRead) {
+  const auto jobs = Jobs(
+      "\xEF\xBB\xBFip,channel,file\r\n"
+      "# gate cameras\r\n"
+      "\r\n"
+      " 127.0.0.2 , 10 , R7Z42P_a.bin\r\n"
+      "127.0.0.3,a,\"fw, \"\"new\"\"/R7Z42P_b.bin\"\n"
+      "127.0.0.4,1,/abs/R7Z42P_c.bin\n");
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(jobs[0].ip, "127.0.0.2");
+  EXPECT_EQ(jobs[0].address, (platform::Ipv4Address{127, 0, 0, 2}));
+  EXPECT_EQ(jobs[0].channelText, "10");
+  EXPECT_EQ(jobs[0].path, "site/R7Z42P_a.bin");  // relative to the batch file's folder
+  EXPECT_EQ(jobs[0].line, 4);
+  EXPECT_EQ(jobs[1].path, "site/fw, \"new\"/R7Z42P_b.bin");
+  EXPECT_EQ(jobs[2].path, "/abs/R7Z42P_c.bin");
+  EXPECT_EQ(Jobs("127.0.0.2,1,x.bin\n", "")[0].path, "x.bin");
+}
+
+TEST(BatchFile, EachFaultRefusesTheBatchWithItsLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"127.0.0.2,1\n", "line 1: expected ip,channel,file but found 2 fields"},
+      {"127.0.0.2,1,a.bin,extra\n", "line 1: expected ip,channel,file but found 4 fields"},
+      {"# ok\n127.0.0.256,1,a.bin\n", "line 2: \"127.0.0.256\" is not a camera's IPv4 address"},
+      {"0.0.0.0,1,a.bin\n", "line 1: \"0.0.0.0\" is not a camera's IPv4 address"},
+      {"camera-1,1,a.bin\n", "line 1: \"camera-1\" is not a camera's IPv4 address"},
+      {"127.0.0.2,zz,a.bin\n", "line 1: channel \"zz\" is not hexadecimal"},
+      {"127.0.0.2,1,\n", "line 1: the file is missing"},
+      {"127.0.0.2,1,\"a.bin\n", "line 1: a quote is not closed"},
+      {"127.0.0.2,1,a.bin\n127.0.0.3,1,a.bin\n127.0.0.2,2,b.bin\n",
+       "line 3: 127.0.0.2 is already on line 1"},
+      {"ip,channel,file\n# nothing\n", "no camera in the batch"},
+      // A header counts only as the first row.
+      {"127.0.0.2,1,a.bin\nip,channel,file\n", "line 2: \"ip\" is not a camera's IPv4 address"},
+  };
+  for (const auto& [text, says] : cases) {
+    auto read = ParseBatch(text, "");
+    const auto* error = std::get_if<BatchError>(&read);
+    ASSERT_NE(error, nullptr) << text;
+    EXPECT_EQ(error->text.rfind(says, 0), 0u) << error->text;
+  }
+}
+
+}  // namespace
+}  // namespace tessaro::cli

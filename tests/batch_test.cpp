@@ -1,0 +1,313 @@
+// tessaro-cli --batch, --report and --retry-failed run as a script would run them, against stand-in
+// cameras on 127.0.0.2, 127.0.0.3, ... (every 127.x.x.x address reaches this machine).
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <future>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/sha256.h"
+#include "support/camera_thread.h"
+#include "support/frames.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace tessaro {
+namespace {
+
+using Json = nlohmann::json;
+using std::chrono::milliseconds;
+
+testing::ProcessResult RunCli(const std::vector<std::string>& args,
+                              const std::function<void(pid_t)>& meanwhile = {}) {
+  return testing::RunProcess(TESSARO_CLI_PATH, args, meanwhile);
+}
+
+Json ReadJson(const std::string& path) {
+  std::ifstream in(path);
+  return Json::parse(in);
+}
+
+// What a camera of the fleet does: serve one connection, listen and expect none, or be absent.
+struct Camera {
+  enum Role { Serves, ExpectsNothing, Absent } role = Serves;
+  tools::CamSimBehaviour behaviour;
+};
+Camera Serving(tools::CamSimBehaviour behaviour = {}) { return {Camera::Serves, behaviour}; }
+Camera ExpectingNothing() { return {Camera::ExpectsNothing, {}}; }
+Camera Absent() { return {Camera::Absent, {}}; }
+
+// Stand-in cameras on 127.0.0.2, 127.0.0.3, ... all on one port, as real cameras share 8399.
+class Fleet {
+ public:
+  // Port 0 takes a free one.
+  explicit Fleet(const std::vector<Camera>& cameras, unsigned port = 0)
+      : m_cameras(cameras), m_port(port) {
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+      tools::CamSimBehaviour behaviour = cameras[i].behaviour;
+      behaviour.keepBytes = true;
+      behaviour.idleTimeout = std::chrono::seconds(20);
+      m_sims.push_back(std::make_unique<tools::CamSim>(behaviour));
+      if (cameras[i].role == Camera::Absent) continue;
+      std::string error;
+      const std::uint8_t last = static_cast<std::uint8_t>(i + 2);
+      if (!m_sims[i]->Listen(static_cast<std::uint16_t>(m_port), error, {127, 0, 0, last}))
+        throw std::runtime_error("stand-in " + Ip(i) + " cannot listen: " + error);
+      m_port = m_sims[i]->Port();
+    }
+    if (m_port == 0) m_port = testing::UnusedLoopbackPort();
+    for (std::size_t i = 0; i < cameras.size(); ++i)
+      if (cameras[i].role == Camera::Serves)
+        m_served.emplace(i, std::async(std::launch::async, [this, i] {
+                           return m_sims[i]->ServeOne(std::chrono::seconds(20));
+                         }));
+  }
+  ~Fleet() {
+    for (auto& [camera, served] : m_served)
+      if (served.valid()) served.wait();
+  }
+
+  static std::string Ip(std::size_t camera) { return "127.0.0." + std::to_string(camera + 2); }
+  std::string Port() const { return std::to_string(m_port); }
+
+  // The connection the camera served; for one that expects nothing, a connection that came.
+  std::optional<tools::ConnectionReport> Report(std::size_t camera) {
+    if (m_cameras[camera].role == Camera::ExpectsNothing)
+      return m_sims[camera]->ServeOne(milliseconds(200));
+    return m_served.at(camera).get();
+  }
+
+ private:
+  std::vector<Camera> m_cameras;
+  std::vector<std::unique_ptr<tools::CamSim>> m_sims;
+  std::map<std::size_t, std::future<std::optional<tools::ConnectionReport>>> m_served;
+  unsigned m_port = 0;
+};
+
+std::string Sha256Of(const std::vector<std::uint8_t>& bytes) {
+  platform::Sha256 hash;
+  hash.Update(bytes.data(), bytes.size());
+  return hash.HexDigest();
+}
+
+std::map<std::string, Json> ByIp(const Json& report) {
+  std::map<std::string, Json> cameras;
+  for (const Json& camera : report.at("cameras")) cameras[camera.at("ip")] = camera;
+  return cameras;
+}
+
+// Twelve cameras of four models at once: every frame byte-exact, all connections open at the
+// same time, and a report that says so.
+TEST(Batch, TwelveCamerasAtOnceEachGetTheirExactFrame) {
+  constexpr std::size_t kCameras = 12;
+  testing::TempDir dir;
+  const char* markers[] = {"R7Z42P_", "R7Z42WR_", "R7Z42WRS_", "R7Z42PS_"};
+  const std::uint8_t models[] = {1, 2, 3, 4};
+  std::vector<std::vector<std::uint8_t>> files;
+  std::string csv = "ip,channel,file\n# the north gate\n\n";
+  for (std::size_t i = 0; i < kCameras; ++i) {
+    files.push_back(testing::PatternBytes(300000 + 1000 * i));
+    const std::string name = std::string(markers[i % 4]) + std::to_string(i) + ".bin";
+    dir.Write("site/images/" + name, files[i]);
+    // Relative to the CSV's folder, whatever the working directory.
+    csv += Fleet::Ip(i) + "," + std::to_string(i + 1) + ",images/" + name + "\n";
+  }
+  const std::string batch = dir.Write("site/fleet.csv", {csv.begin(), csv.end()});
+  Fleet fleet(std::vector<Camera>(kCameras, Serving()));
+  const std::string report = (dir.Path() / "report.json").string();
+
+  auto result =
+      RunCli({"--batch", batch, "--jobs", "12", "--port", fleet.Port(), "--report", report});
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::vector<tools::ConnectionReport> served;
+  for (std::size_t i = 0; i < kCameras; ++i) {
+    auto connection = fleet.Report(i);
+    ASSERT_TRUE(connection) << Fleet::Ip(i);
+    const auto channel = static_cast<std::uint8_t>(i + 1 < 10 ? i + 1 : 0x10 + (i + 1 - 10));
+    EXPECT_EQ(connection->bytes, testing::ExpectedFrame(channel, models[i % 4], files[i]))
+        << Fleet::Ip(i);
+    served.push_back(std::move(*connection));
+  }
+  // Run together, not one after the other: every camera accepted before any connection ended.
+  auto lastAccepted = served.front().accepted;
+  auto firstEnded = served.front().ended;
+  for (const auto& connection : served) {
+    lastAccepted = std::max(lastAccepted, connection.accepted);
+    firstEnded = std::min(firstEnded, connection.ended);
+  }
+  EXPECT_LT(lastAccepted, firstEnded);
+
+  const Json json = ReadJson(report);
+  ASSERT_EQ(json.at("cameras").size(), kCameras);
+  for (std::size_t i = 0; i < kCameras; ++i) {
+    const Json& camera = json["cameras"][i];
+    SCOPED_TRACE(Fleet::Ip(i));
+    EXPECT_EQ(camera["ip"], Fleet::Ip(i));
+    EXPECT_EQ(camera["channel"], std::to_string(i + 1));
+    EXPECT_EQ(camera["modelCode"], models[i % 4]);
+    EXPECT_EQ(camera["fileSize"], files[i].size());
+    EXPECT_EQ(camera["sha256"], Sha256Of(files[i]));
+    EXPECT_EQ(camera["frameBytes"], files[i].size() + 7);
+    EXPECT_EQ(camera["bytesAcknowledged"], files[i].size() + 7);
+    EXPECT_EQ(camera["outcome"], "delivered");
+    EXPECT_GT(camera["throughputMBps"].get<double>(), 0.0);
+    EXPECT_LE(camera["started"].get<std::string>(), camera["finished"].get<std::string>());
+  }
+  // Not a terminal: one line per event, then the summary.
+  EXPECT_NE(result.err.find("127.0.0.2 start: " + dir.Path().string() +
+                            "/site/images/R7Z42P_0.bin, channel 1\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("127.0.0.2 progress 100%\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("127.0.0.13 done: delivered, 311007 of 311007 bytes acknowledged"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("12 cameras: 12 delivered\nreport: " + report + "\n"),
+            std::string::npos)
+      << result.err;
+}
+
+// Each way a camera can fail is named for that camera alone; --retry-failed then runs exactly
+// those cameras again, and the one that lost its connection part-way was never re-sent by itself.
+TEST(Batch, FailuresAreReportedPerCameraAndRetryFailedRunsExactlyThose) {
+  testing::TempDir dir;
+  const auto file = testing::PatternBytes(1'000'000);
+  dir.Write("R7Z42P_fw.bin", file);
+  dir.Write("plain.bin", testing::PatternBytes(100));
+  const std::string csv =
+      "127.0.0.2,1,R7Z42P_fw.bin\n"  // delivered
+      "127.0.0.3,1,R7Z42P_fw.bin\n"  // nothing listens
+      "127.0.0.4,1,R7Z42P_fw.bin\n"  // resets part-way
+      "127.0.0.5,1,plain.bin\n";     // no model marker
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  const std::string first = (dir.Path() / "first.json").string();
+  std::string port;
+  {
+    Fleet fleet({Serving(), Absent(), Serving({.resetAfter = 300000}), ExpectingNothing()});
+    port = fleet.Port();
+    auto result = RunCli({"--batch", batch, "--port", port, "--retry", "1", "--report", first});
+
+    EXPECT_EQ(result.exitCode, 5) << result.err;  // the worst of them: a lost connection
+    EXPECT_TRUE(fleet.Report(0)->frame.Complete());
+    EXPECT_TRUE(fleet.Report(2)->resetByCamera);
+    EXPECT_FALSE(fleet.Report(3));  // a refused file opens no connection
+    EXPECT_NE(result.err.find("4 cameras: 1 delivered, 1 connect-failed, 1 refused-file, 1 lost"),
+              std::string::npos)
+        << result.err;
+  }
+  auto cameras = ByIp(ReadJson(first));
+  EXPECT_EQ(cameras["127.0.0.2"]["outcome"], "delivered");
+  EXPECT_EQ(cameras["127.0.0.3"]["outcome"], "connect-failed");
+  EXPECT_EQ(cameras["127.0.0.3"]["attempts"], 2);
+  EXPECT_EQ(cameras["127.0.0.3"]["bytesAcknowledged"], nullptr);
+  EXPECT_NE(cameras["127.0.0.3"]["detail"].get<std::string>().find("cannot connect to 127.0.0.3"),
+            std::string::npos);
+  EXPECT_EQ(cameras["127.0.0.4"]["outcome"], "lost");
+  EXPECT_EQ(cameras["127.0.0.4"]["attempts"], 1);  // --retry never re-sends a lost frame
+  EXPECT_EQ(cameras["127.0.0.4"]["message"], "Network connection is closed.");
+  EXPECT_LT(cameras["127.0.0.4"]["bytesAcknowledged"].get<std::uint64_t>(), file.size() + 7);
+  EXPECT_EQ(cameras["127.0.0.5"]["outcome"], "refused-file");
+  EXPECT_EQ(cameras["127.0.0.5"]["message"], "Please select Camera Firmware!!");
+
+  // Now every camera is there and well: only the three that failed are run again.
+  Fleet fleet({ExpectingNothing(), Serving(), Serving(), ExpectingNothing()},
+              static_cast<unsigned>(std::stoul(port)));
+  const std::string second = (dir.Path() / "second.json").string();
+  auto result = RunCli({"--retry-failed", first, "--port", port, "--report", second});
+
+  EXPECT_EQ(result.exitCode, 4) << result.err;  // the marker-less file is still refused
+  EXPECT_FALSE(fleet.Report(0));
+  EXPECT_EQ(fleet.Report(1)->bytes, testing::ExpectedFrame(1, 1, file));
+  EXPECT_EQ(fleet.Report(2)->bytes, testing::ExpectedFrame(1, 1, file));
+  EXPECT_FALSE(fleet.Report(3));
+  cameras = ByIp(ReadJson(second));
+  ASSERT_EQ(cameras.size(), 3u);
+  EXPECT_EQ(cameras["127.0.0.3"]["outcome"], "delivered");
+  EXPECT_EQ(cameras["127.0.0.4"]["outcome"], "delivered");
+  EXPECT_EQ(cameras["127.0.0.5"]["outcome"], "refused-file");
+}
+
+// A batch that cannot be right is refused whole, before any camera is connected.
+TEST(Batch, MalformedRowOrRepeatedAddressRefusesTheBatchBeforeSending) {
+  testing::TempDir dir;
+  dir.Write("R7Z42P_fw.bin", testing::PatternBytes(1000));
+  struct Case {
+    std::string csv, says;
+  } cases[] = {
+      {"127.0.0.2,1,R7Z42P_fw.bin\n# fine so far\n127.0.0.3,1\n",
+       "line 3: expected ip,channel,"
+       "file but found 2 fields"},
+      {"127.0.0.2,1,R7Z42P_fw.bin\n127.0.0.2,2,R7Z42P_fw.bin\n",
+       "line 2: 127.0.0.2 is already on line 1"},
+  };
+  for (const Case& c : cases) {
+    Fleet fleet({ExpectingNothing()});
+    const std::string batch = dir.Write("fleet.csv", {c.csv.begin(), c.csv.end()});
+    auto result = RunCli({"--batch", batch, "--port", fleet.Port()});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    EXPECT_FALSE(fleet.Report(0)) << c.says;
+  }
+}
+
+// The first Ctrl-C lets the running camera finish and starts no other; the report is written.
+TEST(Batch, CtrlCStartsNoFurtherCameraAndLetsTheRunningOneFinish) {
+  testing::TempDir dir;
+  const auto file = testing::PatternBytes(200000);
+  dir.Write("R7Z42P_fw.bin", file);
+  const std::string csv = "127.0.0.2,1,R7Z42P_fw.bin\n127.0.0.3,1,R7Z42P_fw.bin\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  const std::string report = (dir.Path() / "report.json").string();
+  Fleet fleet({Serving(), ExpectingNothing()});
+
+  // Each upload ends with a two-second pause, so the first camera is still running at 500 ms.
+  auto result = RunCli(
+      {"--batch", batch, "--jobs", "1", "--port", fleet.Port(), "--report", report}, [](pid_t cli) {
+        std::this_thread::sleep_for(milliseconds(500));
+        ::kill(cli, SIGINT);
+      });
+
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  EXPECT_EQ(fleet.Report(0)->bytes, testing::ExpectedFrame(1, 1, file));
+  EXPECT_FALSE(fleet.Report(1));
+  auto cameras = ByIp(ReadJson(report));
+  EXPECT_EQ(cameras["127.0.0.2"]["outcome"], "delivered");
+  EXPECT_EQ(cameras["127.0.0.3"]["outcome"], "not-started");
+  EXPECT_NE(result.err.find("Ctrl-C: no further camera starts"), std::string::npos) << result.err;
+}
+
+// A second Ctrl-C aborts a camera that has stopped reading at once, not after the stall
+// time-out; it is reported lost and the report is still written.
+TEST(Batch, SecondCtrlCAbortsTheRunningUploadWhichIsReportedLost) {
+  testing::TempDir dir;
+  dir.Write("R7Z42P_fw.bin", testing::PatternBytes(4'000'000));
+  const std::string csv = "127.0.0.2,1,R7Z42P_fw.bin\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  const std::string report = (dir.Path() / "report.json").string();
+  Fleet fleet({Serving(
+      {.stopReadingAfter = 100000, .hold = std::chrono::seconds(3), .receiveBuffer = 4096})});
+
+  auto result = RunCli({"--batch", batch, "--port", fleet.Port(), "--send-buffer", "10240",
+                        "--stall-timeout", "60", "--report", report},
+                       [](pid_t cli) {
+                         std::this_thread::sleep_for(milliseconds(800));
+                         ::kill(cli, SIGINT);
+                         std::this_thread::sleep_for(milliseconds(200));
+                         ::kill(cli, SIGINT);
+                       });
+
+  EXPECT_EQ(result.exitCode, 5) << result.err;
+  EXPECT_TRUE(fleet.Report(0)->stoppedReading);
+  const Json camera = ReadJson(report).at("cameras").at(0);
+  EXPECT_EQ(camera["outcome"], "lost");
+  EXPECT_EQ(camera["detail"], "aborted by a second Ctrl-C");
+  EXPECT_NE(result.err.find("1 camera: 1 lost"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace tessaro
