@@ -2,7 +2,8 @@
 # Installs what is missing, cross-builds Tessaro for 32-bit and 64-bit Windows with mingw-w64
 # (build-win32/, build-win64/, executables in bin/), runs the Windows tests under wine (wine for
 # 32-bit, wine64 for 64-bit), uploads from a path with Korean folder names through
-# tessaro-cli.exe to the Linux stand-in camera, drives the native dialog under Xvfb
+# tessaro-cli.exe to the Linux stand-in camera, alone and as a batch of three, drives the
+# native dialog under Xvfb
 # (scripts/windows-dialog.sh) and writes dist/tessaro-<version>-win32.zip and -win64.zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,6 +60,44 @@ for target in win32 win64; do
   else
     echo "$target tessaro-cli.exe: FAILED (exit $cli_status)"
     cat "$work/cli-$target.err" "$log"
+    status=1
+  fi
+done
+
+# ---- a batch: one file to three stand-ins on 127.0.0.2-4 at once, CSV beside it ----
+printf 'ip,channel,file\r\n127.0.0.2,1,이미지.bin\r\n127.0.0.3,a,이미지.bin\r\n127.0.0.4,10,이미지.bin\r\n' \
+  >"$folder/fleet.csv"
+for target in win32 win64; do
+  if [ "$target" = win32 ]; then wine=wine; else wine=/usr/lib/wine/wine64; fi
+  camsims=()
+  port=0
+  for camera in 2 3 4; do
+    log="$work/batch-$target-$camera.log"
+    build/bin/tessaro-camsim --bind "127.0.0.$camera" --port "$port" --connections 1 \
+      --idle-timeout 20000 >"$log" 2>&1 &
+    camsims+=($!)
+    until grep -q -e listening -e 'cannot listen' "$log"; do sleep 0.1; done
+    port=$(sed -n 's/.*listening on 127.0.0.[0-9]*:\([0-9]*\).*/\1/p' "$log")
+  done
+  cli_status=0
+  "$wine" "build-$target/bin/tessaro-cli.exe" --batch "Z:${folder//\//\\}\\fleet.csv" \
+    --jobs 3 --port "$port" --expect-sha256 "$expected_sha" \
+    --report "Z:${PWD//\//\\}\\$work\\report-$target.json" 2>"$work/batch-$target.err" ||
+    cli_status=$?
+  for pid in "${camsims[@]}"; do
+    for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  complete=$(cat "$work"/batch-"$target"-*.log | grep -c "frame:          complete$" || true)
+  hashed=$(cat "$work"/batch-"$target"-*.log | grep -c "file sha256:    $expected_sha" || true)
+  delivered=$(grep -c '"outcome": "delivered"' "$work/report-$target.json" 2>/dev/null || true)
+  if [ "$cli_status" -eq 0 ] && [ "$complete" -eq 3 ] && [ "$hashed" -eq 3 ] &&
+    [ "$delivered" -eq 3 ]; then
+    echo "$target tessaro-cli.exe --batch: three byte-exact frames at once, reported delivered"
+  else
+    echo "$target tessaro-cli.exe --batch: FAILED (exit $cli_status)"
+    cat "$work/batch-$target.err" "$work"/batch-"$target"-*.log
     status=1
   fi
 done
