@@ -69,19 +69,17 @@ CameraRecord UploadCamera(const CameraJob& job, const UploadSettings& settings,
     return record;
   };
 
-  {
-    std::optional<PreparedImage> prepared = PrepareImage(job.channelText, job.path, kept);
-    if (!prepared) return finish(CameraOutcome::RefusedFile);
-    const std::uint8_t* payload = prepared->image.buffer.get();
-    record.channelByte = payload[0];
-    record.modelCode = payload[1];
-    record.fileSize = prepared->image.length - engine::IMAGE_PREFIX_SIZE;
-    record.fileSha256 = prepared->fileSha256;
-    record.frameBytes = engine::FrameBytes(prepared->image.length);
-    std::string refusal = ChecksumRefusal(*prepared, job.path, settings.expectedSha256);
-    if (!refusal.empty()) return finish(CameraOutcome::RefusedFile, std::move(refusal));
-    if (events.prepared) events.prepared(*prepared);
-  }  // the Load reads the file again, as the dialog does
+  std::optional<PreparedImage> prepared = PrepareImage(job.channelText, job.path, kept);
+  if (!prepared) return finish(CameraOutcome::RefusedFile);
+  const std::uint8_t* payload = prepared->image.buffer.get();
+  record.channelByte = payload[0];
+  record.modelCode = payload[1];
+  record.fileSize = prepared->image.length - engine::IMAGE_PREFIX_SIZE;
+  record.fileSha256 = prepared->fileSha256;
+  record.frameBytes = engine::FrameBytes(prepared->image.length);
+  std::string refusal = ChecksumRefusal(*prepared, job.path, settings.expectedSha256);
+  if (!refusal.empty()) return finish(CameraOutcome::RefusedFile, std::move(refusal));
+  if (events.prepared) events.prepared(*prepared);
 
   const engine::LoadRequest request{.address = job.address,
                                     .channelText = job.channelText,
@@ -92,7 +90,8 @@ CameraRecord UploadCamera(const CameraJob& job, const UploadSettings& settings,
                                     .progressBasis = settings.sendBufferSize
                                                          ? engine::ProgressBasis::Written
                                                          : engine::ProgressBasis::Acknowledged,
-                                    .stallTimeout = settings.stallTimeout};
+                                    .stallTimeout = settings.stallTimeout,
+                                    .prebuiltImage = &prepared->image};
   TimedProgress timed(progress);
   engine::LoadOutcome outcome;
   for (;;) {
@@ -105,6 +104,7 @@ CameraRecord UploadCamera(const CameraJob& job, const UploadSettings& settings,
         (events.mayRetry && !events.mayRetry()))
       break;
   }
+  prepared.reset();
 
   record.bytesAcknowledged = outcome.acknowledgedBytes;
   if (timed.begun && timed.lastGain > timed.begun) {

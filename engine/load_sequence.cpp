@@ -50,16 +50,22 @@ LoadOutcome RunLoadSequence(const LoadRequest& request, CUploadSocket& socket,
     outcome.connect =
         socket.ConnectToCamera(outcome.cameraAddress, request.port, &outcome.connectError);
 
-    FirmwareImage image;
-    outcome.image = BuildFirmwareImage(*channel, request.firmwarePath, messages, image);
+    FirmwareImage built;
+    const FirmwareImage* image = options.prebuiltImage;
+    if (image) {
+      outcome.image = BuildResult::Built;
+    } else {
+      outcome.image = BuildFirmwareImage(*channel, request.firmwarePath, messages, built);
+      image = &built;
+    }
     if (*outcome.image == BuildResult::Built) {
-      outcome.frameBytes = FrameBytes(image.length);
-      outcome.transfer = SendFirmwareImage(socket, image.buffer.get(), image.length, progress,
+      outcome.frameBytes = FrameBytes(image->length);
+      outcome.transfer = SendFirmwareImage(socket, image->buffer.get(), image->length, progress,
                                            messages, options.progressBasis)
                              ? TransferResult::Complete
                              : TransferResult::Failed;
       if (outcome.transfer == TransferResult::Complete && options.waitForAcknowledgement)
-        AwaitAcknowledgement(socket, image.length, progress, sleeper, options);
+        AwaitAcknowledgement(socket, image->length, progress, sleeper, options);
     }
   }  // the image is freed here, before the pause
 

@@ -30,6 +30,10 @@ struct LoadOptions {
   ProgressBasis progressBasis = ProgressBasis::Written;
   std::chrono::milliseconds stallTimeout = UPLOAD_SOCKET_TIMEOUT;
   std::chrono::milliseconds pollInterval{50};
+  // The command line's image, read and hashed before connecting, so that what it reports is what
+  // is sent and the file is read once; the Load then reads no file. Built for this request's
+  // channel and path; the caller keeps it.
+  const FirmwareImage* prebuiltImage = nullptr;
 };
 
 enum class TransferResult { NotAttempted, Complete, Failed };

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/fakes.h"
+#include "support/frames.h"
 #include "support/load_request.h"
 #include "support/temp_dir.h"
 
@@ -63,6 +66,23 @@ TEST_F(LoadSequence, ConnectsSendsThenPausesWithTheBarAt100BeforeResettingAndClo
   EXPECT_EQ(outcome.connect, ConnectResult::Connected);
   EXPECT_EQ(outcome.image, BuildResult::Built);
   EXPECT_EQ(outcome.transfer, TransferResult::Complete);
+}
+
+// The command line hands over the image it read and hashed: that is what is sent, and the file,
+// gone by now, is not read again.
+TEST_F(LoadSequence, PrebuiltImageIsSentAsItIsWithoutReadingTheFile) {
+  auto file = testing::PatternBytes(3000);
+  std::string path = dir.Write("R7Z42WR_fw.bin", file);
+  FirmwareImage image;
+  ASSERT_EQ(BuildFirmwareImage(0x10, path, messages, image), BuildResult::Built);
+  std::filesystem::remove(path);
+
+  LoadOutcome outcome = Run(Request("10", path), {.prebuiltImage = &image});
+
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(outcome.transfer, TransferResult::Complete);
+  EXPECT_EQ(fake->written, testing::ExpectedFrame(0x10, 2, file));
+  EXPECT_NE(image.buffer, nullptr);  // still the caller's
 }
 
 TEST_F(LoadSequence, FormatsTheAddressFieldZeroLeftmostWithoutLeadingZeros) {
