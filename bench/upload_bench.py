@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Upload benchmark on loopback: tessaro-cli (and the dialog, headless) against socat sending
-the same frame bytes with the same 10240-byte send buffer, into the same sink.
+"""Upload benchmark on loopback: tessaro-cli with its default send buffer (auto) against socat
+with the system's default buffer, and the dialog (headless, 10240-byte buffer) against socat with
+sndbuf=10240; all send the same frame bytes into the same sink.
 
 Runs alternate, RUNS of each per size. The tool's 2000 ms pause before closing is not counted:
 tessaro-cli's wall time has 2000 ms subtracted; the dialog harness pauses for no time and
@@ -80,18 +81,20 @@ def main():
     try:
         for mb in SIZES:
             firmware, frame, size = make_files(mb)
-            tool_t, socat_t, dialog_t, rss = [], [], [], []
+            tool_t, socat_t, dialog_t, socat_small_t, rss = [], [], [], [], []
             for _ in range(RUNS):
                 wall, peak, _ = run([os.path.join(BIN, "tessaro-cli"), "--ip", "127.0.0.1",
                                      "--port", str(port), firmware])
                 tool_t.append(wall - PAUSE_S)
                 rss.append(peak)
-                wall, _, _ = run(["socat", "-u", f"FILE:{frame}",
-                                  f"TCP:127.0.0.1:{port},sndbuf=10240"])
+                wall, _, _ = run(["socat", "-u", f"FILE:{frame}", f"TCP:127.0.0.1:{port}"])
                 socat_t.append(wall)
                 if have_dialog:
                     _, _, out = run([dialog, str(port), firmware])
                     dialog_t.append(int(out.strip()) / 1e6)
+                    wall, _, _ = run(["socat", "-u", f"FILE:{frame}",
+                                      f"TCP:127.0.0.1:{port},sndbuf=10240"])
+                    socat_small_t.append(wall)
             row = {
                 "mb": mb,
                 "tool": statistics.median(tool_t),
@@ -99,6 +102,7 @@ def main():
                 "rss_mib": max(rss) / 1024,
                 "size_mib": size / 1048576,
                 "dialog": statistics.median(dialog_t) if dialog_t else None,
+                "socat_small": statistics.median(socat_small_t) if socat_small_t else None,
             }
             rows.append(row)
     finally:
@@ -108,16 +112,17 @@ def main():
           f"{platform.platform()}; {RUNS} alternating runs per size, medians")
     print("the 2000 ms pause is subtracted from tessaro-cli's wall time; the dialog harness "
           "times click to end with no pause\n")
-    print("| file | tessaro-cli s | socat s | tool ÷ socat | peak RSS MiB | RSS ÷ file | "
-          "RSS − file MiB | dialog s | dialog ÷ cli |")
+    print("| file | tessaro-cli s | socat s | cli ÷ socat | peak RSS MiB | RSS − file MiB | "
+          "dialog s | socat 10240 s | dialog ÷ socat 10240 |")
     print("| --- | --- | --- | --- | --- | --- | --- | --- | --- |")
     for r in rows:
-        dialog = f"{r['dialog']:.3f}" if r["dialog"] is not None else "n/a"
-        dialog_ratio = f"{r['dialog'] / r['tool']:.3f}" if r["dialog"] is not None else "n/a"
+        have = r["dialog"] is not None
+        dialog = f"{r['dialog']:.3f}" if have else "n/a"
+        small = f"{r['socat_small']:.3f}" if have else "n/a"
+        ratio = f"{r['dialog'] / r['socat_small']:.3f}" if have else "n/a"
         print(f"| {r['mb']} MB | {r['tool']:.3f} | {r['socat']:.3f} | {r['tool'] / r['socat']:.3f} "
-              f"| {r['rss_mib']:.1f} | {r['rss_mib'] / r['size_mib']:.3f} | "
-              f"{r['rss_mib'] - r['size_mib']:.1f} | {dialog} | {dialog_ratio} |")
-
+              f"| {r['rss_mib']:.1f} | {r['rss_mib'] - r['size_mib']:.1f} | {dialog} | {small} "
+              f"| {ratio} |")
 
 if __name__ == "__main__":
     main()

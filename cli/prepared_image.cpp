@@ -27,11 +27,6 @@ std::optional<PreparedImage> PrepareImage(const std::string& channelText, const 
   file.Update(payload + engine::IMAGE_PREFIX_SIZE,
               prepared.image.length - engine::IMAGE_PREFIX_SIZE);
   prepared.fileSha256 = file.HexDigest();
-  platform::Sha256 frame;
-  const auto header = engine::FrameHeader(prepared.image.length);
-  frame.Update(header.data(), header.size());
-  frame.Update(payload, prepared.image.length);
-  prepared.frameSha256 = frame.HexDigest();
   return prepared;
 }
 
@@ -46,13 +41,17 @@ std::string ChecksumRefusal(const PreparedImage& prepared, const std::string& pa
 
 void PrintFrameSummary(const PreparedImage& prepared, std::ostream& out) {
   const std::uint8_t* payload = prepared.image.buffer.get();
+  platform::Sha256 frame;
+  const auto header = engine::FrameHeader(prepared.image.length);
+  frame.Update(header.data(), header.size());
+  frame.Update(payload, prepared.image.length);
   char channel[8];
   std::snprintf(channel, sizeof channel, "0x%02x", payload[0]);
   out << "model code:   " << unsigned{payload[1]} << "\n"
       << "channel byte: " << channel << "\n"
       << "frame length: " << engine::FrameBytes(prepared.image.length) << " bytes\n"
       << "file sha256:  " << prepared.fileSha256 << "\n"
-      << "frame sha256: " << prepared.frameSha256 << "\n";
+      << "frame sha256: " << frame.HexDigest() << "\n";
 }
 
 bool WriteFrame(const PreparedImage& prepared, const std::string& utf8Path, std::ostream& err) {

@@ -14,8 +14,7 @@ namespace tessaro::cli {
 // check the file (--expect-sha256) and see the frame (--dry-run) first.
 struct PreparedImage {
   engine::FirmwareImage image;
-  std::string fileSha256;   // of the file's bytes
-  std::string frameSha256;  // of the whole frame: header and payload
+  std::string fileSha256;  // of the file's bytes
 };
 
 // Empty when the channel or the file is refused; the operator has been told why.
@@ -27,7 +26,8 @@ std::optional<PreparedImage> PrepareImage(const std::string& channelText, const 
 std::string ChecksumRefusal(const PreparedImage& prepared, const std::string& path,
                             const std::string& expectedSha256);
 
-// What a dry run shows: model code, channel byte, frame length and both hashes.
+// What a dry run shows: model code, channel byte, frame length and the SHA-256 of the file and
+// of the whole frame (header and payload; hashed only here, since only a dry run shows it).
 void PrintFrameSummary(const PreparedImage& prepared, std::ostream& out);
 
 // Writes the frame exactly as it would travel; false with a message on `err` when it cannot.

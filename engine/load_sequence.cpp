@@ -1,5 +1,7 @@
 #include "engine/load_sequence.h"
 
+#include <algorithm>
+
 #include "engine/channel.h"
 #include "engine/messages.h"
 
@@ -23,12 +25,16 @@ void AwaitAcknowledgement(const CUploadSocket& socket, std::uint32_t payloadLeng
   };
   DeliveryState state = check();
   std::chrono::milliseconds quiet{0};
+  // A near camera acknowledges within a millisecond, a far one takes a round trip: look again
+  // soon, then less and less often, up to the poll interval.
+  std::chrono::milliseconds step = std::min(options.pollInterval, std::chrono::milliseconds(1));
   while (state.delivery == Delivery::Unconfirmed && quiet < options.stallTimeout) {
-    sleeper.Sleep(options.pollInterval);
+    sleeper.Sleep(step);
     DeliveryState now = check();
     quiet = now.unacknowledgedBytes < state.unacknowledgedBytes ? std::chrono::milliseconds(0)
-                                                                : quiet + options.pollInterval;
+                                                                : quiet + step;
     state = now;
+    step = std::min(step * 2, options.pollInterval);
   }
 }
 

@@ -190,6 +190,9 @@ TEST_P(Deliveries, OnlyAFrameTheCameraAcknowledgedCountsAsDelivered) {
   EXPECT_EQ(messages.messages, c.warned ? warning : std::vector<Message>());
   EXPECT_EQ(sleeper.pauses.size(), c.pauses);
   EXPECT_EQ(sleeper.pauses.back(), std::chrono::milliseconds(2000));  // the pause comes last
+  if (c.pauses > 1) {
+    EXPECT_EQ(sleeper.pauses.front(), std::chrono::milliseconds(1));  // looks again soon
+  }
   EXPECT_EQ(progress.positions.back(), 0);
   EXPECT_FALSE(fake->open);
 }
@@ -227,14 +230,15 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      false,
                      4},
-        // 200 ms without an acknowledgement, polled every 50 ms.
+        // 200 ms without an acknowledgement, polled after 1, 2, 4 ... ms, then every 50 ms:
+        // 100 arrives at 1 ms, then 2+4+8+16+32+50+50+50 ms pass in silence.
         DeliveryCase{"CommandLineGivesUpAfterTheStallTimeout",
                      {.acknowledged = {80, 100}},
                      true,
                      Delivery::Unconfirmed,
                      7,
                      false,
-                     6},
+                     10},
         DeliveryCase{"SystemCannotTell",
                      {.unknownAcknowledged = true, .failsAfterWriting = true},
                      true,
