@@ -127,11 +127,17 @@ void BatchBoard::Finished(std::size_t camera, const CameraRecord& record) {
   std::lock_guard lock(m_mutex);
   Row& row = m_rows[camera];
   row.state = OutcomeName(record.outcome);
+  row.done = true;
+  row.delivered = record.outcome == CameraOutcome::Delivered;
   if (record.throughputMBps) row.rate = record.throughputMBps;
   // A delivery the camera acknowledged needs no more words.
   const bool telling = !record.detail.empty() &&
                        (record.outcome != CameraOutcome::Delivered || !record.bytesAcknowledged);
   if (telling) row.text = record.detail;
+  if (m_live) {
+    m_settled.push_back(RowText(camera));
+    return;
+  }
   std::string text = std::string("done: ") + OutcomeName(record.outcome);
   if (record.bytesAcknowledged)
     text += ", " + std::to_string(*record.bytesAcknowledged) + " of " +
@@ -154,24 +160,53 @@ void BatchBoard::Redraw() {
   if (m_live) DrawLocked();
 }
 
+void BatchBoard::End() {
+  std::lock_guard lock(m_mutex);
+  m_ended = true;
+  if (m_live) DrawLocked();
+}
+
 void BatchBoard::Line(std::size_t camera, const std::string& text) {
   if (!m_live) m_out << m_jobs[camera].ip << " " << text << std::endl;
 }
 
+std::string BatchBoard::RowText(std::size_t camera) const {
+  const Row& row = m_rows[camera];
+  char line[160];
+  std::snprintf(line, sizeof line, "%-15s  %-14s %3d%%  %12s  ", m_jobs[camera].ip.c_str(),
+                row.state.c_str(), row.position, row.rate ? Rate(*row.rate).c_str() : "");
+  return line + row.text;
+}
+
+// Finished cameras scroll up as lines of their own; below them only the running cameras and a
+// count, so a fleet larger than the terminal still fits.
 void BatchBoard::DrawLocked() {
-  // Back to the table's first line, then each line anew.
   if (m_drawnLines > 0) m_out << "\x1b[" << m_drawnLines << "A";
+  m_out << "\r\x1b[J";  // from here to the end of the screen
+  for (const std::string& line : m_settled) m_out << line << "\n";
+  m_settled.clear();
   m_drawnLines = 0;
+  if (m_ended) {
+    m_out << std::flush;
+    return;
+  }
+  std::size_t done = 0, delivered = 0, waiting = 0;
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     const Row& row = m_rows[i];
-    char line[160];
-    std::snprintf(line, sizeof line, "%-15s  %-14s %3d%%  %12s  ", m_jobs[i].ip.c_str(),
-                  row.state.c_str(), row.position, row.rate ? Rate(*row.rate).c_str() : "");
-    m_out << "\r\x1b[K" << line << row.text << "\n";
-    ++m_drawnLines;
+    done += row.done;
+    delivered += row.delivered;
+    if (row.state == "waiting") {
+      ++waiting;
+    } else if (!row.done) {
+      m_out << RowText(i) << "\n";
+      ++m_drawnLines;
+    }
   }
+  m_out << done << " of " << m_rows.size() << " done (" << delivered << " delivered), " << waiting
+        << " waiting\n";
+  ++m_drawnLines;
   if (!m_note.empty()) {
-    m_out << "\r\x1b[K" << m_note << "\n";
+    m_out << m_note << "\n";
     ++m_drawnLines;
   }
   m_out << std::flush;
@@ -256,10 +291,11 @@ std::vector<CameraRecord> RunBatch(const std::vector<CameraJob>& jobs,
       board.Note("Ctrl-C again: the running uploads are aborted.");
     }
     lock.unlock();
-    board.Redraw();
     if (done) break;
+    board.Redraw();
   }
   for (std::thread& worker : workers) worker.join();
+  board.End();
   return records;
 }
 

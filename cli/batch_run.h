@@ -31,6 +31,8 @@ class BatchBoard {
   void Note(const std::string& text);
   // Draws the table again (live only); the batch calls it a few times a second.
   void Redraw();
+  // Shows the last finished cameras and takes the table away (live only).
+  void End();
 
  private:
   struct Row {
@@ -40,8 +42,11 @@ class BatchBoard {
     std::chrono::steady_clock::time_point begun;
     std::optional<double> rate;  // MB/s, once known
     std::string text;            // the last message or the outcome's detail
+    bool done = false;
+    bool delivered = false;
   };
   void Line(std::size_t camera, const std::string& text);  // events only; holds the lock
+  std::string RowText(std::size_t camera) const;
   void DrawLocked();
 
   std::ostream& m_out;
@@ -49,7 +54,9 @@ class BatchBoard {
   const std::vector<CameraJob>& m_jobs;
   std::vector<Row> m_rows;
   std::string m_note;
+  std::vector<std::string> m_settled;  // finished cameras not shown yet
   std::size_t m_drawnLines = 0;
+  bool m_ended = false;
   std::mutex m_mutex;
 };
 
