@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/stepped_wait.h"
 #include "platform/stream_socket.h"
 
 namespace tessaro::platform {
@@ -37,10 +38,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kNoSocket = -1;
-// How long a wait goes without looking whether it was interrupted.
-constexpr std::chrono::milliseconds kInterruptCheck{100};
-
-enum class Wait { Ready, TimedOut, Interrupted, Failed };
 
 class PosixSocket final : public StreamSocket {
  public:
@@ -134,18 +131,13 @@ class PosixSocket final : public StreamSocket {
  private:
   // Waits for `events` until `deadline` (none: for ever), in steps that notice an interrupt.
   Wait WaitFor(short events, std::optional<Clock::time_point> deadline) const {
-    for (;;) {
-      if (m_interrupted) return Wait::Interrupted;
-      auto step = kInterruptCheck;
-      if (deadline)
-        step = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()),
-                          std::chrono::milliseconds(0), kInterruptCheck);
-      pollfd entry{m_socket, events, 0};
-      const int ready = ::poll(&entry, 1, static_cast<int>(step.count()));
-      if (ready > 0) return Wait::Ready;
-      if (ready < 0 && errno != EINTR) return Wait::Failed;
-      if (ready == 0 && deadline && Clock::now() >= *deadline) return Wait::TimedOut;
-    }
+    return WaitInSteps(m_interrupted, deadline,
+                       [&](std::chrono::milliseconds step) -> std::optional<bool> {
+                         pollfd entry{m_socket, events, 0};
+                         const int ready = ::poll(&entry, 1, static_cast<int>(step.count()));
+                         if (ready < 0 && errno != EINTR) return std::nullopt;
+                         return ready > 0;
+                       });
   }
 
   // A connect started without blocking and waited for: at most `limit` when it is not zero,

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/stepped_wait.h"
 #include "platform/stream_socket.h"
 
 namespace tessaro::platform {
@@ -67,10 +68,6 @@ std::optional<Ipv4Address> LookupHostName(const std::string& host) {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// How long a wait goes without looking whether it was interrupted.
-constexpr std::chrono::milliseconds kInterruptCheck{100};
-
-enum class Wait { Ready, TimedOut, Interrupted, Failed };
 
 class WinsockSocket final : public StreamSocket {
  public:
@@ -188,26 +185,19 @@ class WinsockSocket final : public StreamSocket {
   // Waits until the socket is writable or has failed (`failed` tells which) or `deadline` passes
   // (none: for ever), in steps that notice an interrupt.
   Wait WaitFor(std::optional<Clock::time_point> deadline, bool* failed = nullptr) const {
-    for (;;) {
-      if (m_interrupted) return Wait::Interrupted;
-      auto step = kInterruptCheck;
-      if (deadline)
-        step = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()),
-                          std::chrono::milliseconds(0), kInterruptCheck);
-      fd_set writable, failing;
-      FD_ZERO(&writable);
-      FD_SET(m_socket, &writable);
-      FD_ZERO(&failing);
-      FD_SET(m_socket, &failing);
-      timeval wait{0, static_cast<long>(step.count() * 1000)};
-      const int ready = ::select(0, nullptr, &writable, &failing, &wait);
-      if (ready == SOCKET_ERROR) return Wait::Failed;
-      if (ready > 0) {
-        if (failed) *failed = FD_ISSET(m_socket, &failing) != 0;
-        return Wait::Ready;
-      }
-      if (deadline && Clock::now() >= *deadline) return Wait::TimedOut;
-    }
+    return WaitInSteps(m_interrupted, deadline,
+                       [&](std::chrono::milliseconds step) -> std::optional<bool> {
+                         fd_set writable, failing;
+                         FD_ZERO(&writable);
+                         FD_SET(m_socket, &writable);
+                         FD_ZERO(&failing);
+                         FD_SET(m_socket, &failing);
+                         timeval wait{0, static_cast<long>(step.count() * 1000)};
+                         const int ready = ::select(0, nullptr, &writable, &failing, &wait);
+                         if (ready == SOCKET_ERROR) return std::nullopt;
+                         if (ready > 0 && failed) *failed = FD_ISSET(m_socket, &failing) != 0;
+                         return ready > 0;
+                       });
   }
 
   // Winsock takes the time-outs as a DWORD of milliseconds.
