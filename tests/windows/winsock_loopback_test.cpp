@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "../support/fakes.h"
 #include "../support/frames.h"
 #include "../support/load_request.h"
@@ -61,6 +63,36 @@ TEST_F(WinsockLoopback, ResetPartWayThroughIsConnectionClosed) {
   const auto frame = testing::ExpectedFrame(1, 3, file);
   ASSERT_LE(bytes.size(), frame.size());
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), frame.begin()));
+}
+
+// A camera that listens but never takes the connection: the system accepts the first bytes for
+// it, then the window stays shut. An abort from another thread ends the waiting write at once.
+TEST_F(WinsockLoopback, InterruptEndsAWriteTheCameraNeverTakes) {
+  std::string path = dir.Write("R7Z42P_x.bin", testing::PatternBytes(32'000'000));
+  SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int size = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  CUploadSocket patient{platform::MakeSystemSocket(),
+                        SocketOptions{.sendTimeout = std::chrono::minutes(10)}};
+  std::thread abort([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    patient.Interrupt();
+  });
+
+  LoadOutcome outcome = RunLoadSequence(testing::LoadRequestFor(path, "1", ntohs(address.sin_port)),
+                                        patient, progress, messages, sleeper);
+  abort.join();
+  ::closesocket(listener);
+
+  EXPECT_EQ(outcome.connect, ConnectResult::Connected);
+  EXPECT_EQ(outcome.transfer, TransferResult::Failed);
+  EXPECT_EQ(messages.messages,
+            (std::vector<Message>{{MessageKind::Warning, "Network connection is closed."}}));
 }
 
 TEST_F(WinsockLoopback, RefusedConnectionShowsNothing) {
