@@ -169,21 +169,26 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   auto* dryRunOption = app.add_flag(
       "--dry-run", dryRun, "build the frame as an upload would and show it; connect to nothing");
   auto* outOption =
-      app.add_option("--out", framePath, "with --dry-run: write the frame to this file");
+      app.add_option("--out", framePath, "with --dry-run: write the frame to this file")
+          ->type_name("FRAME.bin");
   app.add_option("--expect-sha256", settings.expectedSha256,
                  "refuse the file, before connecting, unless its SHA-256 is this (hex); in a "
-                 "batch, every camera's file");
+                 "batch, every camera's file")
+      ->type_name("HEX");
   std::string batchPath, retryPath, reportPath;
   int parallel = 4;
   auto* batchOption =
-      app.add_option("--batch", batchPath, "upload to every camera of this CSV file (see below)");
+      app.add_option("--batch", batchPath, "upload to every camera of this CSV file (see below)")
+          ->type_name("FLEET.csv");
   auto* retryFailedOption =
       app.add_option("--retry-failed", retryPath,
-                     "run again exactly the cameras of this --report file that were not delivered");
+                     "run again exactly the cameras of this --report file that were not delivered")
+          ->type_name("REPORT.json");
   auto* jobsOption = app.add_option("--jobs", parallel, "with a batch: cameras uploaded at once")
                          ->capture_default_str()
                          ->check(CLI::Range(1, 256));
-  app.add_option("--report", reportPath, "write what became of each camera to this JSON file");
+  app.add_option("--report", reportPath, "write what became of each camera to this JSON file")
+      ->type_name("FILE.json");
   app.add_option("--retry", settings.retries,
                  "connect again up to this many times when the connect fails (nothing was sent); "
                  "a connection lost part-way is never sent again")

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
+#include <nlohmann/json.hpp>
 
 #include "platform/sha256.h"
 #include "support/camera_thread.h"
@@ -33,8 +35,9 @@ TEST(Cli, DeliversTheFrameAndClosesAboutTwoSecondsAfterTheLastByte) {
   std::string path = dir.Write("SOME/R7Z42WRS_x.bin", file);
   CameraThread camera;
 
-  auto result = RunCli(
-      {"--ip", "127.0.0.1", "--port", std::to_string(camera.Port()), "--channel", "10", path});
+  const std::string reportPath = (dir.Path() / "report.json").string();
+  auto result = RunCli({"--ip", "127.0.0.1", "--port", std::to_string(camera.Port()), "--channel",
+                        "10", "--report", reportPath, path});
   tools::ConnectionReport report = camera.Report();
 
   EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -51,6 +54,18 @@ TEST(Cli, DeliversTheFrameAndClosesAboutTwoSecondsAfterTheLastByte) {
   EXPECT_NE(result.err.find("delivered: 250007 bytes acknowledged by the camera\n"),
             std::string::npos)
       << result.err;
+  // A single upload's report is a batch of one.
+  std::ifstream in(reportPath);
+  const auto json = nlohmann::json::parse(in);
+  ASSERT_EQ(json.at("cameras").size(), 1u);
+  const auto& entry = json["cameras"][0];
+  EXPECT_EQ(entry["ip"], "127.0.0.1");
+  EXPECT_EQ(entry["channelByte"], 0x10);
+  EXPECT_EQ(entry["modelCode"], 3);
+  EXPECT_EQ(entry["file"], path);
+  EXPECT_EQ(entry["sha256"], Sha256Of(file));
+  EXPECT_EQ(entry["bytesAcknowledged"], 250007);
+  EXPECT_EQ(entry["outcome"], "delivered");
 }
 
 struct ExitCase {
