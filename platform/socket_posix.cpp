@@ -160,7 +160,10 @@ class PosixSocket final : public StreamSocket {
     int error = 0;
     socklen_t size = sizeof error;
     if (::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
-    if (error != 0) return Fail(std::strerror(error));
+    // A reset can only follow a completed handshake: the camera took the connection and dropped
+    // it before this wait ended. That is a lost connection, which the first write reports, not a
+    // camera that could not be reached.
+    if (error != 0 && error != ECONNRESET && error != EPIPE) return Fail(std::strerror(error));
     if (::fcntl(m_socket, F_SETFL, flags) != 0) return Fail(std::strerror(errno));
     return true;
   }

@@ -124,7 +124,11 @@ class WinsockSocket final : public StreamSocket {
     int error = 0;
     int size = sizeof error;
     ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
-    if (failed || error != 0) return Fail(ErrorText(error != 0 ? error : WSAECONNREFUSED));
+    // A reset can only follow a completed handshake: the camera took the connection and dropped
+    // it before this wait ended. That is a lost connection, which the first write reports, not a
+    // camera that could not be reached.
+    if (failed || (error != 0 && error != WSAECONNRESET))
+      return Fail(ErrorText(error != 0 ? error : WSAECONNREFUSED));
     m_acknowledgedAtConnect = TotalAcknowledged().value_or(0);
     return true;
   }

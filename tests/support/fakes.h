@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,12 @@ struct Message {
   std::string text;
   bool operator==(const Message&) const = default;
 };
+
+// A failed comparison names the message instead of dumping the struct's bytes.
+inline void PrintTo(const Message& message, std::ostream* out) {
+  *out << (message.kind == platform::MessageKind::Warning ? "warning " : "error ") << '"'
+       << message.text << '"';
+}
 
 class RecordingMessages final : public platform::MessageSink {
  public:
