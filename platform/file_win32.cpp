@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <semaphore>
 
 #include "platform/input_file.h"
 #include "platform/utf16.h"
@@ -17,8 +16,15 @@ HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 
 // Each open is exclusive, so this program's own uploads running at once (a batch sending one
 // firmware file to many cameras) would refuse each other: they take turns, from open to close.
-// A semaphore, not a mutex, because a turn need not end on the thread that took it.
-std::binary_semaphore g_turn{1};
+// A semaphore, not a mutex, because a turn need not end on the thread that took it; the system's
+// own, because std::binary_semaphore of this toolchain's library can miss a release (it notifies
+// without the waiters' lock) and leave an upload waiting for good.
+HANDLE Turn() {
+  static const HANDLE turn = ::CreateSemaphoreW(nullptr, 1, 1, nullptr);
+  return turn;
+}
+void TakeTurn() { ::WaitForSingleObject(Turn(), INFINITE); }
+void EndTurn() { ::ReleaseSemaphore(Turn(), 1, nullptr); }
 }  // namespace
 
 std::optional<InputFile> InputFile::Open(const std::string& path) {
@@ -27,7 +33,7 @@ std::optional<InputFile> InputFile::Open(const std::string& path) {
   // refused, not read half-written.
   const std::wstring widePath = WidenUtf8(path);
   if (widePath.empty() && !path.empty()) return std::nullopt;
-  g_turn.acquire();
+  TakeTurn();
   HANDLE file = ::CreateFileW(widePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   LARGE_INTEGER size{};
@@ -37,7 +43,7 @@ std::optional<InputFile> InputFile::Open(const std::string& path) {
     file = INVALID_HANDLE_VALUE;
   }
   if (file == INVALID_HANDLE_VALUE) {
-    g_turn.release();
+    EndTurn();
     return std::nullopt;
   }
   return InputFile(reinterpret_cast<Handle>(file), static_cast<std::uint64_t>(size.QuadPart));
@@ -65,7 +71,7 @@ void InputFile::Release() {
   if (m_handle == kNoHandle) return;
   ::CloseHandle(AsHandle(m_handle));
   m_handle = kNoHandle;
-  g_turn.release();
+  EndTurn();
 }
 
 }  // namespace tessaro::platform
