@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Drives the 32-bit native dialog for real: tessaro.exe under wine on Xvfb, typed into with
-# xdotool in tab order (path, channel, IP address), Load pressed, and the stand-in camera must
-# receive the byte-exact frame. Then opens "Tessaro 정보..." from the system menu. Screenshots go
+# Drives the native dialog for real: tessaro.exe under wine on Xvfb (the 32-bit build, or the one
+# TESSARO_DIALOG_TARGET names: win32 or win64), filled in with xdotool in tab order (the path
+# pasted, channel and IP address typed), Load pressed, and the stand-in camera must receive the
+# byte-exact frame. Then opens "Tessaro 정보..." from the system menu. Screenshots go
 # to build-wine-e2e/dialog-*.png. Runs in a network namespace of its own, so the dialog's fixed
 # port 8399 is free whatever else this machine runs.
 set -euo pipefail
@@ -15,6 +16,8 @@ ip link set lo up
 
 export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-$PWD/build-wine}
+target=${TESSARO_DIALOG_TARGET:-win32}
+if [ "$target" = win32 ]; then wine=wine; else wine=/usr/lib/wine/wine64; fi
 work=$PWD/build-wine-e2e
 mkdir -p "$work"
 folder="$work/펌웨어/R7Z42WRS_대화상자"
@@ -27,7 +30,7 @@ windows_path="Z:${sample//\//\\}"
 # The templates ask for 굴림 and wine's captions and menus for Tahoma, which Linux lacks: wine draws
 # them with NanumGothic, as a Korean Windows draws them with its own Korean fonts.
 for face in 굴림 Tahoma "MS Shell Dlg" "MS Shell Dlg 2"; do
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "$face" \
+  "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "$face" \
     /d NanumGothic /f >/dev/null 2>&1
 done
 
@@ -48,14 +51,18 @@ sleep 1
 
 # A wine desktop of its own: wine then draws the title bars and moves the keyboard focus to each
 # new box, as Windows does, with no X window manager needed.
-wine explorer /desktop=Tessaro,640x400 build-win32/bin/tessaro.exe &
+"$wine" explorer /desktop=Tessaro,640x400 "build-$target/bin/tessaro.exe" &
 timeout 60 xdotool search --sync --onlyvisible --name "Wine desktop" >/dev/null
 sleep 3
 shot() { import -window root "$work/dialog-$1.png"; }
 key() { xdotool key --delay 100 "$@"; sleep 0.3; }
 
 # The focus starts in the path box; then "...", Load, the channel combo, the IP control.
-xdotool type --delay 20 "$windows_path"
+# The path comes through the clipboard: xdotool types a Korean character by remapping a spare key
+# for it, and on a busy machine the dialog can read the key after the next remapping and get
+# another character or none.
+printf %s "$windows_path" | xclip -selection clipboard 2>/dev/null  # it serves until Xvfb ends
+key ctrl+v
 key Tab Tab Tab
 xdotool type --delay 50 "10"
 key Tab
@@ -73,9 +80,9 @@ shot loaded
 status=0
 if grep -q "file sha256:    $expected_sha" "$log" && grep -q "frame:          complete$" "$log" &&
   grep -q "channel byte:   0x10" "$log" && grep -q "model code:     3" "$log"; then
-  echo "win32 tessaro.exe: byte-exact frame typed in by xdotool"
+  echo "$target tessaro.exe: byte-exact frame filled in by xdotool"
 else
-  echo "win32 tessaro.exe: FAILED"
+  echo "$target tessaro.exe: FAILED"
   cat "$log"
   status=1
 fi
@@ -92,7 +99,7 @@ key Return
 key Escape
 sleep 1
 if pgrep -f 'bin/tessaro.exe' >/dev/null; then
-  echo "win32 tessaro.exe: still open after Esc"
+  echo "$target tessaro.exe: still open after Esc"
   status=1
 fi
 echo "screenshots: $work/dialog-*.png"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, cross-builds Tessaro for 32-bit and 64-bit Windows with mingw-w64
 # (build-win32/, build-win64/, executables in bin/), runs the Windows tests under wine (wine for
-# 32-bit, wine64 for 64-bit), uploads from a path with Korean folder names through
-# tessaro-cli.exe to the Linux stand-in camera, alone and as a batch of three, drives the
-# native dialog under Xvfb
+# 32-bit, wine64 for 64-bit; on a machine that runs no 32-bit program, the 64-bit build only),
+# uploads from a path with Korean folder names through tessaro-cli.exe to the Linux stand-in
+# camera, alone and as a batch of three, drives the native dialog under Xvfb
 # (scripts/windows-dialog.sh) and writes dist/tessaro-<version>-win32.zip and -win64.zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,15 +13,28 @@ export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-$PWD/build-wine}
 mkdir -p dist
 
+# Some kernels, in some virtual machines, run no 32-bit program at all, and wine's 32-bit loader
+# is one. There the 32-bit build is still made and packaged, and everything that runs a program
+# runs with the 64-bit build.
+tested=(win32 win64)
+if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+  tested=(win64)
+  echo "== this machine's kernel runs no 32-bit program: win32 is built and packaged, not run"
+fi
+wine_for() { if [ "$1" = win32 ]; then echo wine; else echo /usr/lib/wine/wine64; fi; }
+
 for target in win32 win64; do
-  if [ "$target" = win32 ]; then arch=i686 wine=wine; else arch=x86_64 wine=/usr/lib/wine/wine64; fi
+  if [ "$target" = win32 ]; then arch=i686; else arch=x86_64; fi
+  wine=$(wine_for "$target")
   echo "== Windows $target: build"
   cmake -S . -B "build-$target" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" -DCMAKE_BUILD_TYPE=Release \
     -DTESSARO_BUILD_TESTS=ON >/dev/null
   cmake --build "build-$target" -j"$(nproc)"
-  echo "== Windows $target: tests under $(basename "$wine")"
-  ctest --test-dir "build-$target" --output-on-failure
+  if [[ " ${tested[*]} " == *" $target "* ]]; then
+    echo "== Windows $target: tests under $(basename "$wine")"
+    ctest --test-dir "build-$target" --output-on-failure
+  fi
   (cd "build-$target" && cpack -B "$PWD/../dist" >/dev/null)
   rm -rf dist/_CPack_Packages
 done
@@ -37,16 +50,26 @@ head -c 300000 /dev/urandom >"$sample"
 expected_sha=$(sha256sum "$sample" | cut -d' ' -f1)
 windows_path="Z:${sample//\//\\}"
 
+# The port a stand-in camera listens on, once its log says so; empty when it could not listen.
+listening_port() {
+  for _ in $(seq 100); do
+    grep -q -e listening -e 'cannot listen' "$1" && break
+    sleep 0.1
+  done
+  sed -n 's/.*listening on 127[.0-9]*:\([0-9]*\).*/\1/p' "$1"
+}
+# A hung upload fails its check after this many seconds instead of holding up the whole run.
+cli_limit=120
+
 status=0
-for target in win32 win64; do
-  if [ "$target" = win32 ]; then wine=wine; else wine=/usr/lib/wine/wine64; fi
+for target in "${tested[@]}"; do
+  wine=$(wine_for "$target")
   log="$work/camsim-$target.log"
   build/bin/tessaro-camsim --port 0 --connections 1 --idle-timeout 20000 >"$log" 2>&1 &
   camsim=$!
-  until grep -q -e listening -e 'cannot listen' "$log"; do sleep 0.1; done
-  port=$(sed -n 's/.*listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$log")
+  port=$(listening_port "$log")
   cli_status=0
-  "$wine" "build-$target/bin/tessaro-cli.exe" --ip 127.0.0.1 --port "$port" --channel 10 \
+  timeout "$cli_limit" "$wine" "build-$target/bin/tessaro-cli.exe" --ip 127.0.0.1 --port "$port" --channel 10 \
     --expect-sha256 "$expected_sha" \
     "$windows_path" 2>"$work/cli-$target.err" || cli_status=$?
   # The stand-in ends after its one connection; give up on it after 30 s.
@@ -67,8 +90,8 @@ done
 # ---- a batch: one file to three stand-ins on 127.0.0.2-4 at once, CSV beside it ----
 printf 'ip,channel,file\r\n127.0.0.2,1,이미지.bin\r\n127.0.0.3,a,이미지.bin\r\n127.0.0.4,10,이미지.bin\r\n' \
   >"$folder/fleet.csv"
-for target in win32 win64; do
-  if [ "$target" = win32 ]; then wine=wine; else wine=/usr/lib/wine/wine64; fi
+for target in "${tested[@]}"; do
+  wine=$(wine_for "$target")
   camsims=()
   port=0
   for camera in 2 3 4; do
@@ -76,11 +99,10 @@ for target in win32 win64; do
     build/bin/tessaro-camsim --bind "127.0.0.$camera" --port "$port" --connections 1 \
       --idle-timeout 20000 >"$log" 2>&1 &
     camsims+=($!)
-    until grep -q -e listening -e 'cannot listen' "$log"; do sleep 0.1; done
-    port=$(sed -n 's/.*listening on 127.0.0.[0-9]*:\([0-9]*\).*/\1/p' "$log")
+    port=$(listening_port "$log")
   done
   cli_status=0
-  "$wine" "build-$target/bin/tessaro-cli.exe" --batch "Z:${folder//\//\\}\\fleet.csv" \
+  timeout "$cli_limit" "$wine" "build-$target/bin/tessaro-cli.exe" --batch "Z:${folder//\//\\}\\fleet.csv" \
     --jobs 3 --port "$port" --expect-sha256 "$expected_sha" \
     --report "Z:${PWD//\//\\}\\$work\\report-$target.json" 2>"$work/batch-$target.err" ||
     cli_status=$?
@@ -102,6 +124,6 @@ for target in win32 win64; do
   fi
 done
 
-scripts/windows-dialog.sh || status=1
+TESSARO_DIALOG_TARGET=${tested[0]} scripts/windows-dialog.sh || status=1
 ls -l dist/*.zip
 exit "$status"
