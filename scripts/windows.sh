@@ -69,9 +69,9 @@ for target in "${tested[@]}"; do
   camsim=$!
   port=$(listening_port "$log")
   cli_status=0
-  timeout "$cli_limit" "$wine" "build-$target/bin/tessaro-cli.exe" --ip 127.0.0.1 --port "$port" --channel 10 \
-    --expect-sha256 "$expected_sha" \
-    "$windows_path" 2>"$work/cli-$target.err" || cli_status=$?
+  timeout "$cli_limit" "$wine" "build-$target/bin/tessaro-cli.exe" --ip 127.0.0.1 --port "$port" \
+    --channel 10 --expect-sha256 "$expected_sha" "$windows_path" 2>"$work/cli-$target.err" ||
+    cli_status=$?
   # The stand-in ends after its one connection; give up on it after 30 s.
   for _ in $(seq 300); do kill -0 "$camsim" 2>/dev/null || break; sleep 0.1; done
   kill "$camsim" 2>/dev/null || true
@@ -102,8 +102,8 @@ for target in "${tested[@]}"; do
     port=$(listening_port "$log")
   done
   cli_status=0
-  timeout "$cli_limit" "$wine" "build-$target/bin/tessaro-cli.exe" --batch "Z:${folder//\//\\}\\fleet.csv" \
-    --jobs 3 --port "$port" --expect-sha256 "$expected_sha" \
+  timeout "$cli_limit" "$wine" "build-$target/bin/tessaro-cli.exe" \
+    --batch "Z:${folder//\//\\}\\fleet.csv" --jobs 3 --port "$port" --expect-sha256 "$expected_sha" \
     --report "Z:${PWD//\//\\}\\$work\\report-$target.json" 2>"$work/batch-$target.err" ||
     cli_status=$?
   for pid in "${camsims[@]}"; do
