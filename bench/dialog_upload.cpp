@@ -10,8 +10,8 @@
 #include <QTest>
 #include <cstdio>
 
-#include "ui/ip_address_control.h"
-#include "ui/upload_dialog.h"
+#include "ui/qt/ip_address_control.h"
+#include "ui/qt/upload_dialog.h"
 
 namespace {
 class NoPause final : public tessaro::platform::Sleeper {

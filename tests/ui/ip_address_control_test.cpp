@@ -1,4 +1,4 @@
-#include "ui/ip_address_control.h"
+#include "ui/qt/ip_address_control.h"
 
 #include <QLineEdit>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "ui/upload_dialog.h"
+#include "ui/qt/upload_dialog.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -21,9 +21,9 @@
 #include "support/camera_thread.h"
 #include "support/frames.h"
 #include "support/temp_dir.h"
-#include "ui/about_dialog.h"
-#include "ui/ip_address_control.h"
-#include "ui/upload_app.h"
+#include "ui/qt/about_dialog.h"
+#include "ui/qt/ip_address_control.h"
+#include "ui/qt/upload_app.h"
 
 using namespace tessaro;
 namespace tt = tessaro::testing;

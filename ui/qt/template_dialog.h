@@ -4,7 +4,7 @@
 #include <QIcon>
 
 #include "res/dialog_templates.h"
-#include "ui/dialog_units.h"
+#include "ui/qt/dialog_units.h"
 
 namespace tessaro::ui {
 

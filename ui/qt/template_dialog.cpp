@@ -1,4 +1,4 @@
-#include "ui/template_dialog.h"
+#include "ui/qt/template_dialog.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QValidator>
 
-#include "ui/ip_address_control.h"
-#include "ui/message_box.h"
+#include "ui/qt/ip_address_control.h"
+#include "ui/qt/message_box.h"
 
 // The icons are compiled into the static ui library; nothing there references their initialiser,
 // so the linker would drop them unless it is called by name. Q_INIT_RESOURCE declares it in the

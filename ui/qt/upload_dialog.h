@@ -6,7 +6,7 @@
 
 #include "engine/upload_link.h"
 #include "platform/sleeper.h"
-#include "ui/template_dialog.h"
+#include "ui/qt/template_dialog.h"
 
 class QComboBox;
 class QLineEdit;

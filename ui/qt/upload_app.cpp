@@ -1,4 +1,4 @@
-#include "ui/upload_app.h"
+#include "ui/qt/upload_app.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -6,8 +6,8 @@
 #include <QStyle>
 
 #include "res/version.h"
-#include "ui/message_box.h"
-#include "ui/upload_dialog.h"
+#include "ui/qt/message_box.h"
+#include "ui/qt/upload_dialog.h"
 
 namespace tessaro::ui {
 

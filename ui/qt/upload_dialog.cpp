@@ -1,4 +1,4 @@
-#include "ui/upload_dialog.h"
+#include "ui/qt/upload_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,10 +11,10 @@
 #include <QPushButton>
 
 #include "engine/load_sequence.h"
-#include "ui/about_dialog.h"
-#include "ui/input_hold.h"
-#include "ui/ip_address_control.h"
-#include "ui/message_box.h"
+#include "ui/qt/about_dialog.h"
+#include "ui/qt/input_hold.h"
+#include "ui/qt/ip_address_control.h"
+#include "ui/qt/message_box.h"
 
 namespace tessaro::ui {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/template_dialog.h"
+#include "ui/qt/template_dialog.h"
 
 namespace tessaro::ui {
 

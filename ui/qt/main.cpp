@@ -1,4 +1,4 @@
-#include "ui/upload_app.h"
+#include "ui/qt/upload_app.h"
 
 int main(int argc, char** argv) {
   tessaro::ui::CUploadApp app(argc, argv);

@@ -1,4 +1,4 @@
-#include "ui/input_hold.h"
+#include "ui/qt/input_hold.h"
 
 #include <QApplication>
 #include <QEvent>
