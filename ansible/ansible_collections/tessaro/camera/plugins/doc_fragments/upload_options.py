@@ -1,0 +1,56 @@
+# -*- coding: utf-8 -*-
+# The options every upload module takes, documented once.
+
+from __future__ import absolute_import, division, print_function
+
+__metaclass__ = type
+
+
+class ModuleDocFragment(object):
+    DOCUMENTATION = r'''
+options:
+  port:
+    description:
+      - TCP port the camera listens on for firmware.
+    type: int
+    default: 8399
+  expect_sha256:
+    description:
+      - Refuse the firmware file, before connecting, unless its SHA-256 is this (hex).
+      - Guards against a wrong or damaged file on the relay.
+    type: str
+  connect_timeout:
+    description:
+      - Give up on a camera that has not answered the connect within this many seconds.
+      - Without it, the relay system's own connect time-out applies.
+    type: float
+  stall_timeout:
+    description:
+      - Fail once the camera has taken or acknowledged no byte for this many seconds.
+      - tessaro-cli's default is 180 seconds.
+    type: float
+  send_buffer:
+    description:
+      - Socket send buffer in bytes, or C(auto) for the system's own autotuned buffer.
+      - C(auto) keeps a link with latency full; C(10240) is what the Tessaro dialog uses.
+    type: str
+  connect_retries:
+    description:
+      - Connect again up to this many times when the connect fails.
+      - Nothing has been sent then; a connection lost part-way is never sent again.
+    type: int
+  executable:
+    description:
+      - Path of C(tessaro-cli) on the host that runs the task (usually the site's relay).
+      - Without it, C(tessaro-cli) is looked up on C(PATH).
+    type: path
+notes:
+  - The camera answers nothing at the protocol level; a delivered frame is one whose every
+    byte the camera's TCP acknowledged. The module cannot ask a camera which firmware it runs,
+    so running a task again uploads again.
+  - In check mode nothing is sent to a camera. The frame is built as an upload would build it
+    and the camera is probed (a TCP connect closed at once, no byte sent); this needs a
+    C(tessaro-cli) that has C(--probe).
+requirements:
+  - C(tessaro-cli) on the host that runs the task (see the role C(tessaro.camera.relay)).
+'''
