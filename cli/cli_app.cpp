@@ -5,17 +5,20 @@
 #include <memory>
 #include <sstream>
 
-#include "cli/batch_run.h"
-#include "cli/camera_upload.h"
+#include "cli/batch_board.h"
 #include "cli/cli_sinks.h"
-#include "cli/prepared_image.h"
-#include "cli/report.h"
-#include "engine/load_sequence.h"
+#include "engine/channel.h"
+#include "fleet/camera_upload.h"
+#include "fleet/fleet_run.h"
+#include "fleet/report.h"
+#include "fleet/scan.h"
 #include "platform/ctrl_c.h"
 
 namespace tessaro::cli {
 
 namespace {
+
+using namespace fleet;
 
 std::string Hex(unsigned value) {
   std::ostringstream text;
@@ -66,12 +69,21 @@ std::string Footer() {
           "sent\n"
           "  lost            the connection failed or was aborted part-way; never re-sent by "
           "itself\n"
-          "  not-started     the batch was stopped before this camera's turn\n\n"
+          "  not-started     the batch was stopped before this camera's turn\n"
+          "  reachable       --probe: the camera took the connection; nothing was sent\n"
+          "  dry-run         --dry-run: the frame was built; nothing was connected\n\n"
+          "--probe connects to each camera (--ip or --batch) and closes at once, sending nothing.\n"
+          "--scan FIRST-LAST probes every address of the range (at most "
+       << SCAN_MAX_ADDRESSES << ", " << SCAN_PARALLEL << " at a time,\n--connect-timeout "
+       << std::chrono::duration<double>(SCAN_CONNECT_TIMEOUT).count()
+       << " s by default) and prints a batch file of those that answered, with\nthe --channel and "
+          "FILE given, to edit and feed to --batch.\n\n"
           "Exit status:\n"
           "  0  every byte of every frame was acknowledged by the camera's TCP (or written, where\n"
           "     the system cannot tell, and a note says so)\n"
           "  2  usage error, or a malformed batch or report file\n"
-          "  3  could not connect to the camera\n"
+          "  3  could not connect to the camera (--probe: a camera did not answer; --scan: none "
+          "did)\n"
           "  4  channel or firmware file refused or unreadable, or not the --expect-sha256 file\n"
           "  5  connection lost, the camera stopped taking bytes, or bytes never acknowledged\n"
           "  6  the --report file could not be written\n"
@@ -83,6 +95,8 @@ std::string Footer() {
 ExitStatus StatusOf(CameraOutcome outcome) {
   switch (outcome) {
     case CameraOutcome::Delivered:
+    case CameraOutcome::Reachable:
+    case CameraOutcome::DryRun:
       return ExitStatus::Uploaded;
     case CameraOutcome::ConnectFailed:
       return ExitStatus::CannotConnect;
@@ -103,6 +117,151 @@ ExitStatus StatusOf(const std::vector<CameraRecord>& records) {
   return worst;
 }
 
+// Everything the command line was given.
+struct CliOptions {
+  std::string ip;
+  std::string channelText = "1";
+  std::string firmwarePath;
+  UploadSettings settings;
+  double stallSeconds = std::chrono::duration<double>(engine::UPLOAD_SOCKET_TIMEOUT).count();
+  double connectSeconds = 0;
+  std::string sendBuffer = "auto";
+  bool dryRun = false;
+  bool probe = false;
+  std::string framePath, batchPath, retryPath, reportPath, scanRange;
+  int parallel = 4;
+  bool parallelGiven = false, connectTimeoutGiven = false;
+  bool Fleet() const { return !batchPath.empty() || !retryPath.empty(); }
+};
+
+CLI::Validator AddressValidator() {
+  return CLI::Validator(
+      [](std::string& text) {
+        return platform::ParseDottedQuad(text) ? std::string()
+                                               : "not a dotted-quad IPv4 address: " + text;
+      },
+      "A.B.C.D");
+}
+
+CLI::Validator SendBufferValidator() {
+  return CLI::Validator(
+      [](std::string& text) {
+        if (text == "auto") return std::string();
+        try {
+          std::size_t used = 0;
+          const long bytes = std::stol(text, &used);
+          if (used == text.size() && bytes > 0 && bytes <= 1 << 30) return std::string();
+        } catch (const std::exception&) {
+        }
+        return "not a byte count or auto: " + text;
+      },
+      "BYTES|auto");
+}
+
+// The options of one camera and of how it is reached; they come back to be excluded by a batch.
+std::vector<CLI::Option*> AddCameraOptions(CLI::App& app, CliOptions& options) {
+  auto* ip =
+      app.add_option("--ip", options.ip, "camera IPv4 address, A.B.C.D (required unless --dry-run)")
+          ->check(AddressValidator());
+  auto* channel =
+      app.add_option("--channel", options.channelText, "channel text, read as hexadecimal")
+          ->capture_default_str();
+  app.add_option("--port", options.settings.port, "camera TCP port (for tests against a stand-in)")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 65535));
+  app.add_option("--stall-timeout", options.stallSeconds,
+                 "fail once the camera has taken or acknowledged no byte for this many seconds")
+      ->capture_default_str()
+      ->check(CLI::Range(0.001, 86400.0));
+  app.add_option("--connect-timeout", options.connectSeconds,
+                 "give up on a camera that has not answered the connect within this many seconds "
+                 "(default: the system's time-out; with --scan 1 s)")
+      ->check(CLI::Range(0.001, 86400.0));
+  app.add_option("--send-buffer", options.sendBuffer,
+                 "SO_SNDBUF in bytes, or auto for the system's own autotuned buffer, which keeps a "
+                 "link with latency full; 10240 is what the dialog uses")
+      ->capture_default_str()
+      ->check(SendBufferValidator());
+  auto* dryRun = app.add_flag("--dry-run", options.dryRun,
+                              "build the frame as an upload would and show it; connect to nothing");
+  auto* out =
+      app.add_option("--out", options.framePath, "with --dry-run: write the frame to this file")
+          ->type_name("FRAME.bin");
+  app.add_option("--expect-sha256", options.settings.expectedSha256,
+                 "refuse the file, before connecting, unless its SHA-256 is this (hex); in a "
+                 "batch, every camera's file")
+      ->type_name("HEX");
+  auto* file = app.add_option("FILE", options.firmwarePath,
+                              "firmware file; its path carries the model marker");
+  return {ip, channel, file, dryRun, out};
+}
+
+void AddFleetOptions(CLI::App& app, CliOptions& options,
+                     const std::vector<CLI::Option*>& singleOnly) {
+  auto* batch = app.add_option("--batch", options.batchPath,
+                               "upload to every camera of this CSV file (see below)")
+                    ->type_name("FLEET.csv");
+  auto* retryFailed =
+      app.add_option("--retry-failed", options.retryPath,
+                     "run again exactly the cameras of this --report file that were not delivered")
+          ->type_name("REPORT.json");
+  app.add_option("--jobs", options.parallel, "with a batch: cameras uploaded at once")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 256));
+  app.add_option("--report", options.reportPath,
+                 "write what became of each camera to this JSON file")
+      ->type_name("FILE.json");
+  app.add_option("--retry", options.settings.retries,
+                 "connect again up to this many times when the connect fails (nothing was sent); "
+                 "a connection lost part-way is never sent again")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 100));
+  app.add_flag("--probe", options.probe,
+               "connect to each camera (--ip or --batch) and close at once; send nothing");
+  auto* scan = app.add_option("--scan", options.scanRange,
+                              "probe every address of this range and print a batch file of the "
+                              "cameras that answered")
+                   ->type_name("FIRST-LAST");
+  for (CLI::Option* fleet : {batch, retryFailed})
+    for (CLI::Option* single : singleOnly) fleet->excludes(single);
+  batch->excludes(retryFailed);
+  scan->excludes(batch)->excludes(retryFailed);
+}
+
+// What the parser cannot say by itself; empty when the combination is good.
+std::string UsageProblem(const CliOptions& options) {
+  const bool scan = !options.scanRange.empty();
+  if (scan && (options.probe || options.dryRun || !options.ip.empty()))
+    return "--scan takes no --probe, --dry-run or --ip";
+  if (scan) return {};
+  if (options.probe && (options.dryRun || !options.retryPath.empty()))
+    return "--probe takes --ip or --batch, without --dry-run";
+  if (options.probe && options.ip.empty() && options.batchPath.empty())
+    return "--probe needs --ip or --batch";
+  if (!options.Fleet() && !options.probe && options.firmwarePath.empty())
+    return "FILE, --batch or --retry-failed is required";
+  if (!options.Fleet() && !options.dryRun && options.ip.empty()) return "--ip is required";
+  if (!options.framePath.empty() && !options.dryRun) return "--out needs --dry-run";
+  if (options.parallelGiven && !options.Fleet()) return "--jobs needs --batch or --retry-failed";
+  return {};
+}
+
+void ApplyTimes(CliOptions& options) {
+  using std::chrono::ceil;
+  using Seconds = std::chrono::duration<double>;
+  options.settings.stallTimeout = ceil<std::chrono::milliseconds>(Seconds(options.stallSeconds));
+  options.settings.connectTimeout =
+      ceil<std::chrono::milliseconds>(Seconds(options.connectSeconds));
+  if (options.sendBuffer != "auto") options.settings.sendBufferSize = std::stoi(options.sendBuffer);
+}
+
+// The run's terminal and its streams.
+struct Console {
+  std::ostream& out;
+  std::ostream& err;
+  bool errIsTerminal;
+};
+
 bool Report(const std::string& path, const std::vector<CameraRecord>& records,
             std::chrono::system_clock::time_point started, std::ostream& err) {
   if (path.empty()) return true;
@@ -114,95 +273,145 @@ bool Report(const std::string& path, const std::vector<CameraRecord>& records,
   return true;
 }
 
+// The exit status of records whose report, when asked for, has been written.
+int Reported(const CliOptions& options, const std::vector<CameraRecord>& records,
+             std::chrono::system_clock::time_point started, std::ostream& err) {
+  if (!Report(options.reportPath, records, started, err))
+    return static_cast<int>(std::max(StatusOf(records), ExitStatus::ReportUnwritten));
+  return static_cast<int>(StatusOf(records));
+}
+
+int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& jobs,
+                    const Console& console, std::chrono::system_clock::time_point started) {
+  BatchBoard board(console.err, console.errIsTerminal, jobs);
+  const std::vector<CameraRecord> records =
+      RunFleet(jobs, options.settings, options.probe ? FleetTask::Probe : FleetTask::Upload,
+               options.parallel, board, platform::CountCtrlC());
+  board.End();
+  console.err << FleetSummary(records) << std::endl;
+  const int status = Reported(options, records, started, console.err);
+  if (status != static_cast<int>(ExitStatus::ReportUnwritten) && !options.reportPath.empty())
+    console.err << "report: " << options.reportPath << std::endl;
+  return status;
+}
+
+CameraJob SingleJob(const CliOptions& options) {
+  return {.ip = options.ip,
+          .address =
+              options.ip.empty() ? platform::Ipv4Address{} : *platform::ParseDottedQuad(options.ip),
+          .channelText = options.channelText,
+          .path = options.firmwarePath,
+          .line = 0};
+}
+
+// Built and hashed as an upload would; nothing is connected.
+int RunDryRun(const CliOptions& options, const Console& console,
+              std::chrono::system_clock::time_point started) {
+  const CameraJob job = SingleJob(options);
+  ImageStore images({job});
+  StreamMessageSink messages(console.err);
+  const CameraRecord record = DryRunCamera(job, options.settings, images, messages);
+  if (record.outcome == CameraOutcome::DryRun) {
+    const auto image = images.Acquire(job.path, messages);  // read already: shared, silent
+    const auto payload = image->Payload(*engine::ParseChannelText(job.channelText));
+    PrintFrameSummary(payload, image->Sha256(), console.out);
+    if (!options.framePath.empty() && !WriteFrame(payload, options.framePath, console.err))
+      return static_cast<int>(ExitStatus::FileRefused);
+  } else if (!record.detail.empty()) {
+    console.err << record.detail << std::endl;
+  }
+  return Reported(options, {record}, started, console.err);
+}
+
+int RunProbe(const CliOptions& options, const Console& console,
+             std::chrono::system_clock::time_point started) {
+  engine::CUploadSocket socket(options.settings.makeSocket(), SocketOptionsFor(options.settings));
+  const CameraRecord record = ProbeCamera(SingleJob(options), options.settings, socket);
+  console.err << record.detail << std::endl;
+  return Reported(options, {record}, started, console.err);
+}
+
+int RunScan(CliOptions options, const Console& console) {
+  const auto range = ParseAddressRange(options.scanRange);
+  if (const auto* problem = std::get_if<std::string>(&range)) {
+    console.err << "tessaro-cli: --scan: " << *problem << std::endl;
+    return static_cast<int>(ExitStatus::Usage);
+  }
+  if (!options.connectTimeoutGiven) options.settings.connectTimeout = SCAN_CONNECT_TIMEOUT;
+  const auto& addresses = std::get<AddressRange>(range);
+  const auto found = ScanRange(addresses, options.settings);
+  std::vector<CameraJob> jobs;
+  for (const auto& address : found)
+    jobs.push_back({.ip = platform::FormatDottedQuad(address),
+                    .channelText = options.channelText,
+                    .path = options.firmwarePath});
+  console.out << FormatBatch(jobs) << std::flush;
+  console.err << "scanned " << addresses.Count() << " addresses on port " << options.settings.port
+              << ": " << found.size() << " answered" << std::endl;
+  return static_cast<int>(found.empty() ? ExitStatus::CannotConnect : ExitStatus::Uploaded);
+}
+
+int RunSingle(const CliOptions& options, const Console& console,
+              std::chrono::system_clock::time_point started) {
+  const CameraJob job = SingleJob(options);
+  std::unique_ptr<platform::ProgressSink> progress;
+  if (console.errIsTerminal)
+    progress = std::make_unique<TerminalProgressSink>(console.err);
+  else
+    progress = std::make_unique<LineProgressSink>(console.err);
+  engine::CUploadSocket socket(options.settings.makeSocket(), SocketOptionsFor(options.settings));
+  platform::SystemSleeper sleeper;
+  StreamMessageSink messages(console.err);
+  ImageStore images({job});
+  UploadEvents events;
+  events.prepared = [&](const FileImage& image) {
+    // A connect to an unreachable camera can wait for the system's time-out: say what is going on.
+    if (console.errIsTerminal)
+      console.err << "uploading " << job.path << " to " << job.ip << ":" << options.settings.port
+                  << std::endl;
+    // Known already when it had to be checked; otherwise once the frame is out.
+    if (!options.settings.expectedSha256.empty())
+      console.err << "file sha256: " << image.Sha256() << std::endl;
+  };
+  events.connecting = [&](int attempt) {
+    if (attempt > 1) console.err << "connecting again, attempt " << attempt << std::endl;
+  };
+  CameraRecord record =
+      UploadCamera(job, options.settings, images, socket, *progress, messages, sleeper, events);
+  progress.reset();  // ends a live bar before anything else is printed
+  if (options.settings.expectedSha256.empty() && !record.fileSha256.empty())
+    console.err << "file sha256: " << record.fileSha256 << std::endl;
+  if (!record.detail.empty()) console.err << record.detail << std::endl;
+  return Reported(options, {record}, started, console.err);
+}
+
+int RunCameraLists(const CliOptions& options, const Console& console,
+                   std::chrono::system_clock::time_point started) {
+  auto read = options.batchPath.empty() ? ReadFailedFromReport(options.retryPath)
+                                        : ReadBatchFile(options.batchPath);
+  const std::string& source = options.batchPath.empty() ? options.retryPath : options.batchPath;
+  if (const auto* error = std::get_if<ListError>(&read)) {
+    console.err << "tessaro-cli: " << source << ": " << error->text
+                << "\nRun with --help for more information.\n";
+    return static_cast<int>(ExitStatus::Usage);
+  }
+  const auto& jobs = std::get<std::vector<CameraJob>>(read);
+  if (jobs.empty()) {
+    console.err << "nothing to run again: every camera in " << options.retryPath << " was delivered"
+                << std::endl;
+    return static_cast<int>(ExitStatus::Uploaded);
+  }
+  return RunFleetCommand(options, jobs, console, started);
+}
+
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            bool errIsTerminal) {
   CLI::App app{Description(), "tessaro-cli"};
   app.footer(Footer());
-  std::string ip;
-  std::string channelText = "1";
-  std::string firmwarePath;
-  UploadSettings settings;
-  double stallSeconds = std::chrono::duration<double>(engine::UPLOAD_SOCKET_TIMEOUT).count();
-  auto* ipOption =
-      app.add_option("--ip", ip, "camera IPv4 address, A.B.C.D (required unless --dry-run)")
-          ->check(CLI::Validator(
-              [](std::string& text) {
-                return platform::ParseDottedQuad(text) ? std::string()
-                                                       : "not a dotted-quad IPv4 address: " + text;
-              },
-              "A.B.C.D"));
-  auto* channelOption =
-      app.add_option("--channel", channelText, "channel text, read as hexadecimal")
-          ->capture_default_str();
-  app.add_option("--port", settings.port, "camera TCP port (for tests against a stand-in)")
-      ->capture_default_str()
-      ->check(CLI::Range(1, 65535));
-  app.add_option("--stall-timeout", stallSeconds,
-                 "fail once the camera has taken or acknowledged no byte for this many seconds")
-      ->capture_default_str()
-      ->check(CLI::Range(0.001, 86400.0));
-  double connectSeconds = 0;
-  app.add_option("--connect-timeout", connectSeconds,
-                 "give up on a camera that has not answered the connect within this many seconds "
-                 "(default: the system's time-out)")
-      ->check(CLI::Range(0.001, 86400.0));
-  std::string sendBuffer = "auto";
-  app.add_option("--send-buffer", sendBuffer,
-                 "SO_SNDBUF in bytes, or auto for the system's own autotuned buffer, which keeps a "
-                 "link with latency full; 10240 is what the dialog uses")
-      ->capture_default_str()
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            if (text == "auto") return std::string();
-            try {
-              std::size_t used = 0;
-              const long bytes = std::stol(text, &used);
-              if (used == text.size() && bytes > 0 && bytes <= 1 << 30) return std::string();
-            } catch (const std::exception&) {
-            }
-            return "not a byte count or auto: " + text;
-          },
-          "BYTES|auto"));
-  bool dryRun = false;
-  std::string framePath;
-  auto* dryRunOption = app.add_flag(
-      "--dry-run", dryRun, "build the frame as an upload would and show it; connect to nothing");
-  auto* outOption =
-      app.add_option("--out", framePath, "with --dry-run: write the frame to this file")
-          ->type_name("FRAME.bin");
-  app.add_option("--expect-sha256", settings.expectedSha256,
-                 "refuse the file, before connecting, unless its SHA-256 is this (hex); in a "
-                 "batch, every camera's file")
-      ->type_name("HEX");
-  std::string batchPath, retryPath, reportPath;
-  int parallel = 4;
-  auto* batchOption =
-      app.add_option("--batch", batchPath, "upload to every camera of this CSV file (see below)")
-          ->type_name("FLEET.csv");
-  auto* retryFailedOption =
-      app.add_option("--retry-failed", retryPath,
-                     "run again exactly the cameras of this --report file that were not delivered")
-          ->type_name("REPORT.json");
-  auto* jobsOption = app.add_option("--jobs", parallel, "with a batch: cameras uploaded at once")
-                         ->capture_default_str()
-                         ->check(CLI::Range(1, 256));
-  app.add_option("--report", reportPath, "write what became of each camera to this JSON file")
-      ->type_name("FILE.json");
-  app.add_option("--retry", settings.retries,
-                 "connect again up to this many times when the connect fails (nothing was sent); "
-                 "a connection lost part-way is never sent again")
-      ->capture_default_str()
-      ->check(CLI::Range(0, 100));
-  auto* fileOption =
-      app.add_option("FILE", firmwarePath, "firmware file; its path carries the model marker");
-  for (CLI::Option* fleet : {batchOption, retryFailedOption}) {
-    for (CLI::Option* single : {ipOption, channelOption, fileOption, dryRunOption, outOption})
-      fleet->excludes(single);
-  }
-  batchOption->excludes(retryFailedOption);
-
+  CliOptions options;
+  AddFleetOptions(app, options, AddCameraOptions(app, options));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -212,85 +421,20 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     err << "tessaro-cli: " << error.what() << "\nRun with --help for more information.\n";
     return static_cast<int>(ExitStatus::Usage);
   }
-  auto usage = [&](const std::string& text) {
-    err << "tessaro-cli: " << text << "\nRun with --help for more information.\n";
+  options.parallelGiven = app.count("--jobs") > 0;
+  options.connectTimeoutGiven = app.count("--connect-timeout") > 0;
+  if (const std::string problem = UsageProblem(options); !problem.empty()) {
+    err << "tessaro-cli: " << problem << "\nRun with --help for more information.\n";
     return static_cast<int>(ExitStatus::Usage);
-  };
-  const bool fleet = !batchPath.empty() || !retryPath.empty();
-  if (!fleet && firmwarePath.empty()) return usage("FILE, --batch or --retry-failed is required");
-  if (!fleet && !dryRun && ip.empty()) return usage("--ip is required");
-  if (!framePath.empty() && !dryRun) return usage("--out needs --dry-run");
-  if (jobsOption->count() > 0 && !fleet) return usage("--jobs needs --batch or --retry-failed");
-  settings.stallTimeout =
-      std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(stallSeconds));
-  settings.connectTimeout =
-      std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(connectSeconds));
-  if (sendBuffer != "auto") settings.sendBufferSize = std::stoi(sendBuffer);
+  }
+  ApplyTimes(options);
   const auto started = std::chrono::system_clock::now();
-
-  if (fleet) {
-    auto read = batchPath.empty() ? ReadFailedFromReport(retryPath) : ReadBatchFile(batchPath);
-    if (const auto* error = std::get_if<BatchError>(&read))
-      return usage((batchPath.empty() ? retryPath : batchPath) + ": " + error->text);
-    const auto& jobs = std::get<std::vector<CameraJob>>(read);
-    if (jobs.empty()) {
-      err << "nothing to run again: every camera in " << retryPath << " was delivered" << std::endl;
-      return static_cast<int>(ExitStatus::Uploaded);
-    }
-    BatchBoard board(err, errIsTerminal, jobs);
-    const std::vector<CameraRecord> records =
-        RunBatch(jobs, settings, parallel, board, platform::CountCtrlC());
-    err << BatchSummary(records) << std::endl;
-    if (!Report(reportPath, records, started, err))
-      return static_cast<int>(std::max(StatusOf(records), ExitStatus::ReportUnwritten));
-    if (!reportPath.empty()) err << "report: " << reportPath << std::endl;
-    return static_cast<int>(StatusOf(records));
-  }
-
-  StreamMessageSink messages(err);
-  if (dryRun) {
-    // Built and hashed as an upload would; nothing is connected.
-    std::optional<PreparedImage> prepared = PrepareImage(channelText, firmwarePath, messages);
-    if (!prepared) return static_cast<int>(ExitStatus::FileRefused);
-    const std::string refusal = ChecksumRefusal(*prepared, firmwarePath, settings.expectedSha256);
-    if (!refusal.empty()) {
-      err << refusal << std::endl;
-      return static_cast<int>(ExitStatus::FileRefused);
-    }
-    PrintFrameSummary(*prepared, out);
-    if (!framePath.empty() && !WriteFrame(*prepared, framePath, err))
-      return static_cast<int>(ExitStatus::FileRefused);
-    return static_cast<int>(ExitStatus::Uploaded);
-  }
-
-  const CameraJob job{.ip = ip,
-                      .address = *platform::ParseDottedQuad(ip),
-                      .channelText = channelText,
-                      .path = firmwarePath,
-                      .line = 0};
-  std::unique_ptr<platform::ProgressSink> progress;
-  if (errIsTerminal)
-    progress = std::make_unique<TerminalProgressSink>(err);
-  else
-    progress = std::make_unique<LineProgressSink>(err);
-  engine::CUploadSocket socket(platform::MakeSystemSocket(), SocketOptionsFor(settings));
-  platform::SystemSleeper sleeper;
-  UploadEvents events;
-  events.prepared = [&](const PreparedImage& prepared) {
-    // A connect to an unreachable camera can wait for the system's time-out: say what is going on.
-    if (errIsTerminal)
-      err << "uploading " << firmwarePath << " to " << ip << ":" << settings.port << std::endl;
-    err << "file sha256: " << prepared.fileSha256 << std::endl;
-  };
-  events.connecting = [&](int attempt) {
-    if (attempt > 1) err << "connecting again, attempt " << attempt << std::endl;
-  };
-  CameraRecord record = UploadCamera(job, settings, socket, *progress, messages, sleeper, events);
-  progress.reset();  // ends a live bar before anything else is printed
-  if (!record.detail.empty()) err << record.detail << std::endl;
-  if (!Report(reportPath, {record}, started, err))
-    return static_cast<int>(std::max(StatusOf(record.outcome), ExitStatus::ReportUnwritten));
-  return static_cast<int>(StatusOf(record.outcome));
+  const Console console{out, err, errIsTerminal};
+  if (!options.scanRange.empty()) return RunScan(options, console);
+  if (options.Fleet()) return RunCameraLists(options, console, started);
+  if (options.dryRun) return RunDryRun(options, console, started);
+  if (options.probe) return RunProbe(options, console, started);
+  return RunSingle(options, console, started);
 }
 
 }  // namespace tessaro::cli

@@ -16,39 +16,53 @@ std::optional<ModelCode> FindModelCode(std::string_view path) {
   return std::nullopt;
 }
 
-BuildResult BuildFirmwareImage(std::int32_t channel, const std::string& path,
-                               platform::MessageSink& messages, FirmwareImage& image) {
-  auto refuse = [&](MessageKind kind, std::string text) {
+PayloadView ViewOf(const FirmwareImage& image) {
+  return {.prefix = {image.buffer[0], image.buffer[1]},
+          .fileBytes = image.buffer.get() + IMAGE_PREFIX_SIZE,
+          .length = image.length};
+}
+
+std::optional<FirmwareFile> ReadFirmwareFile(const std::string& path,
+                                             platform::MessageSink& messages,
+                                             std::size_t reserved) {
+  auto refuse = [&](MessageKind kind, std::string text) -> std::optional<FirmwareFile> {
     messages.ShowMessage(kind, text);
-    return BuildResult::Refused;
+    return std::nullopt;
   };
 
+  FirmwareFile read;
   std::optional<ModelCode> model = FindModelCode(path);
   if (!model) return refuse(MessageKind::Warning, MESSAGE_NO_FIRMWARE_MARKER);
+  read.model = *model;
 
   std::optional<platform::InputFile> file = platform::InputFile::Open(path);
   if (!file) return refuse(MessageKind::Error, MESSAGE_CANNOT_OPEN + path);
 
-  const std::uint64_t fileLength = file->Length();
-  if (fileLength > UPLOAD_MAX_PAYLOAD - IMAGE_PREFIX_SIZE)
+  read.length = file->Length();
+  if (read.length > UPLOAD_MAX_PAYLOAD - IMAGE_PREFIX_SIZE)
     return refuse(MessageKind::Error, MESSAGE_TOO_LARGE + path);
-  const auto payloadLength = static_cast<std::uint32_t>(fileLength + IMAGE_PREFIX_SIZE);
-
-  std::unique_ptr<std::uint8_t[]> buffer;
+  read.reserved = reserved;
   try {
-    buffer = std::make_unique_for_overwrite<std::uint8_t[]>(payloadLength);
+    read.buffer = std::make_unique_for_overwrite<std::uint8_t[]>(
+        static_cast<std::size_t>(read.length) + reserved);
   } catch (const std::bad_alloc&) {
     return refuse(MessageKind::Error, MESSAGE_CANNOT_READ + path);
   }
-  buffer[0] = static_cast<std::uint8_t>(channel & 0xFF);
-  buffer[1] = *model;
   // A file that changed length while it was read would give a frame that matches neither version.
-  if (!file->ReadExactly(buffer.get() + IMAGE_PREFIX_SIZE, static_cast<std::size_t>(fileLength)) ||
+  if (!file->ReadExactly(read.buffer.get() + reserved, static_cast<std::size_t>(read.length)) ||
       !file->AtEnd())
     return refuse(MessageKind::Error, MESSAGE_CANNOT_READ + path);
+  return read;
+}
 
-  image.buffer = std::move(buffer);
-  image.length = payloadLength;
+BuildResult BuildFirmwareImage(std::int32_t channel, const std::string& path,
+                               platform::MessageSink& messages, FirmwareImage& image) {
+  std::optional<FirmwareFile> file = ReadFirmwareFile(path, messages, IMAGE_PREFIX_SIZE);
+  if (!file) return BuildResult::Refused;
+  file->buffer[0] = static_cast<std::uint8_t>(channel & 0xFF);
+  file->buffer[1] = file->model;
+  image.buffer = std::move(file->buffer);
+  image.length = static_cast<std::uint32_t>(file->length + IMAGE_PREFIX_SIZE);
   return BuildResult::Built;
 }
 

@@ -38,6 +38,31 @@ struct FirmwareImage {
 
 inline constexpr std::size_t IMAGE_PREFIX_SIZE = 2;
 
+// A payload in two pieces: the channel byte and the model code, then the file's bytes, which need
+// not follow them in memory, so that cameras taking the same file can share one copy of it.
+struct PayloadView {
+  std::array<std::uint8_t, IMAGE_PREFIX_SIZE> prefix{};
+  const std::uint8_t* fileBytes = nullptr;
+  std::uint32_t length = 0;  // of the whole payload, prefix included
+};
+
+PayloadView ViewOf(const FirmwareImage& image);
+
+// A firmware file classified by its path and read whole.
+struct FirmwareFile {
+  ModelCode model = 0;
+  std::unique_ptr<std::uint8_t[]> buffer;  // `reserved` spare bytes, then the file's bytes
+  std::uint64_t length = 0;                // of the file
+  std::size_t reserved = 0;
+  const std::uint8_t* Bytes() const { return buffer.get() + reserved; }
+};
+
+// Empty when the path has no model marker or the file cannot be read whole; the operator has been
+// told why, as BuildFirmwareImage tells it.
+std::optional<FirmwareFile> ReadFirmwareFile(const std::string& path,
+                                             platform::MessageSink& messages,
+                                             std::size_t reserved = 0);
+
 enum class BuildResult : int { Built = 1, Refused = -1 };
 
 // Classifies the path, reads the file whole and packs the payload into `image`. On refusal the

@@ -57,25 +57,32 @@ LoadOutcome RunLoadSequence(const LoadRequest& request, CUploadSocket& socket,
         socket.ConnectToCamera(outcome.cameraAddress, request.port, &outcome.connectError);
 
     FirmwareImage built;
-    const FirmwareImage* image = options.prebuiltImage;
-    if (image) {
+    PayloadView payload;
+    if (options.prebuiltPayload) {
       outcome.image = BuildResult::Built;
+      payload = *options.prebuiltPayload;
     } else {
       outcome.image = BuildFirmwareImage(*channel, request.firmwarePath, messages, built);
-      image = &built;
+      if (*outcome.image == BuildResult::Built) payload = ViewOf(built);
     }
     if (*outcome.image == BuildResult::Built) {
-      outcome.frameBytes = FrameBytes(image->length);
-      outcome.transfer = SendFirmwareImage(socket, image->buffer.get(), image->length, progress,
-                                           messages, options.progressBasis)
-                             ? TransferResult::Complete
-                             : TransferResult::Failed;
+      outcome.frameBytes = FrameBytes(payload.length);
+      outcome.transfer =
+          (options.prebuiltPayload
+               ? SendFirmwareImage(socket, payload, progress, messages, options.progressBasis)
+               : SendFirmwareImage(socket, built.buffer.get(), built.length, progress, messages,
+                                   options.progressBasis))
+              ? TransferResult::Complete
+              : TransferResult::Failed;
       if (outcome.transfer == TransferResult::Complete && options.waitForAcknowledgement)
-        AwaitAcknowledgement(socket, image->length, progress, sleeper, options);
+        AwaitAcknowledgement(socket, payload.length, progress, sleeper, options);
     }
   }  // the image is freed here, before the pause
 
-  sleeper.Sleep(LOAD_END_PAUSE);
+  if (options.pauseAfterFailedConnect || outcome.connect == ConnectResult::Connected) {
+    if (options.pausing) options.pausing();
+    sleeper.Sleep(LOAD_END_PAUSE);
+  }
   if (outcome.transfer == TransferResult::Complete) {
     outcome.delivery = CheckDelivery(socket, outcome.frameBytes);
     // Every write succeeded, yet the camera reset the connection before it had the frame.

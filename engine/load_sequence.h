@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,10 +31,15 @@ struct LoadOptions {
   ProgressBasis progressBasis = ProgressBasis::Written;
   std::chrono::milliseconds stallTimeout = UPLOAD_SOCKET_TIMEOUT;
   std::chrono::milliseconds pollInterval{50};
-  // The command line's image, read and hashed before connecting, so that what it reports is what
-  // is sent and the file is read once; the Load then reads no file. Built for this request's
+  // A fleet's payload, its file read once before connecting for every camera that takes it, so
+  // that what is reported is what is sent; the Load then reads no file. Built for this request's
   // channel and path; the caller keeps it.
-  const FirmwareImage* prebuiltImage = nullptr;
+  const PayloadView* prebuiltPayload = nullptr;
+  // A fleet skips the last pause when the connect failed: nothing was sent, so nothing needs time
+  // to settle. The dialog always pauses.
+  bool pauseAfterFailedConnect = true;
+  // Called as the last pause begins, when the Load pauses.
+  std::function<void()> pausing;
 };
 
 enum class TransferResult { NotAttempted, Complete, Failed };

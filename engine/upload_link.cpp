@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "engine/messages.h"
 
@@ -94,9 +95,29 @@ int AcknowledgedPosition(std::optional<std::uint64_t> acknowledged, std::uint64_
   return ProgressPosition(std::min(payload, writtenPayload), length);
 }
 
-bool SendFirmwareImage(CUploadSocket& socket, const std::uint8_t* image, std::uint32_t length,
-                       platform::ProgressSink& progress, platform::MessageSink& messages,
-                       ProgressBasis basis) {
+namespace {
+
+// The payload's bytes from `offset` on, at most `count`: straight from the file's bytes, or, for
+// the chunk that holds the prefix, assembled in `scratch`.
+const std::uint8_t* PayloadBytes(const PayloadView& payload, const std::uint8_t* whole,
+                                 std::uint64_t offset, std::size_t count,
+                                 std::vector<std::uint8_t>& scratch) {
+  if (whole) return whole + offset;
+  if (offset >= IMAGE_PREFIX_SIZE) return payload.fileBytes + (offset - IMAGE_PREFIX_SIZE);
+  scratch.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t at = offset + i;
+    scratch[i] = at < IMAGE_PREFIX_SIZE ? payload.prefix[static_cast<std::size_t>(at)]
+                                        : payload.fileBytes[at - IMAGE_PREFIX_SIZE];
+  }
+  return scratch.data();
+}
+
+// `whole`, when given, is the payload in one piece.
+bool SendPayload(CUploadSocket& socket, const PayloadView& payload,
+                 platform::ProgressSink& progress, platform::MessageSink& messages,
+                 ProgressBasis basis, const std::uint8_t* whole) {
+  const std::uint32_t length = payload.length;
   progress.BeginTransfer(FrameBytes(length));
   progress.SetPosition(0);
 
@@ -115,17 +136,37 @@ bool SendFirmwareImage(CUploadSocket& socket, const std::uint8_t* image, std::ui
   if (socket.SendAll(header.data() + 1, UPLOAD_LENGTH_FIELD_SIZE) != SendResult::Sent)
     return lost();
 
+  std::vector<std::uint8_t> scratch;
   std::uint64_t sent = 0;
   std::size_t chunk = UPLOAD_CHUNK_SIZE;
   for (;;) {
     chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length - sent));
-    if (socket.SendAll(image + sent, chunk) != SendResult::Sent) return lost();
+    if (socket.SendAll(PayloadBytes(payload, whole, sent, chunk, scratch), chunk) !=
+        SendResult::Sent)
+      return lost();
     sent += chunk;
     progress.SetPosition(basis == ProgressBasis::Acknowledged
                              ? AcknowledgedPosition(socket.AcknowledgedBytes(), sent, length)
                              : ProgressPosition(sent, length));
     if (sent == length) return true;
   }
+}
+
+}  // namespace
+
+bool SendFirmwareImage(CUploadSocket& socket, const std::uint8_t* image, std::uint32_t length,
+                       platform::ProgressSink& progress, platform::MessageSink& messages,
+                       ProgressBasis basis) {
+  PayloadView payload{.fileBytes = image + IMAGE_PREFIX_SIZE, .length = length};
+  // A payload shorter than its prefix (only tests build one) is sent as it is.
+  if (length >= IMAGE_PREFIX_SIZE) payload.prefix = {image[0], image[1]};
+  return SendPayload(socket, payload, progress, messages, basis, image);
+}
+
+bool SendFirmwareImage(CUploadSocket& socket, const PayloadView& payload,
+                       platform::ProgressSink& progress, platform::MessageSink& messages,
+                       ProgressBasis basis) {
+  return SendPayload(socket, payload, progress, messages, basis, nullptr);
 }
 
 }  // namespace tessaro::engine

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/firmware_image.h"
 #include "engine/protocol.h"
 #include "platform/ipv4_address.h"
 #include "platform/message_sink.h"
@@ -106,6 +107,10 @@ int AcknowledgedPosition(std::optional<std::uint64_t> acknowledgedFrameBytes,
 // Writes one upload frame: the start byte, the payload length little-endian, then the payload in
 // chunks of at most UPLOAD_CHUNK_SIZE, setting the progress after each. True when all was written.
 bool SendFirmwareImage(CUploadSocket& socket, const std::uint8_t* image, std::uint32_t length,
+                       platform::ProgressSink& progress, platform::MessageSink& messages,
+                       ProgressBasis basis = ProgressBasis::Written);
+// The same writes, byte for byte and chunk for chunk, from a payload in two pieces.
+bool SendFirmwareImage(CUploadSocket& socket, const PayloadView& payload,
                        platform::ProgressSink& progress, platform::MessageSink& messages,
                        ProgressBasis basis = ProgressBasis::Written);
 

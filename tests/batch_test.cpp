@@ -14,6 +14,7 @@
 #include "support/camera_thread.h"
 #include "support/frames.h"
 #include "support/run_process.h"
+#include "support/stand_in_fleet.h"
 #include "support/temp_dir.h"
 
 namespace tessaro {
@@ -32,61 +33,11 @@ Json ReadJson(const std::string& path) {
   return Json::parse(in);
 }
 
-// What a camera of the fleet does: serve one connection, listen and expect none, or be absent.
-struct Camera {
-  enum Role { Serves, ExpectsNothing, Absent } role = Serves;
-  tools::CamSimBehaviour behaviour;
-};
-Camera Serving(tools::CamSimBehaviour behaviour = {}) { return {Camera::Serves, behaviour}; }
-Camera ExpectingNothing() { return {Camera::ExpectsNothing, {}}; }
-Camera Absent() { return {Camera::Absent, {}}; }
-
-// Stand-in cameras on 127.0.0.2, 127.0.0.3, ... all on one port, as real cameras share 8399.
-class Fleet {
- public:
-  // Port 0 takes a free one.
-  explicit Fleet(const std::vector<Camera>& cameras, unsigned port = 0)
-      : m_cameras(cameras), m_port(port) {
-    for (std::size_t i = 0; i < cameras.size(); ++i) {
-      tools::CamSimBehaviour behaviour = cameras[i].behaviour;
-      behaviour.keepBytes = true;
-      behaviour.idleTimeout = std::chrono::seconds(20);
-      m_sims.push_back(std::make_unique<tools::CamSim>(behaviour));
-      if (cameras[i].role == Camera::Absent) continue;
-      std::string error;
-      const std::uint8_t last = static_cast<std::uint8_t>(i + 2);
-      if (!m_sims[i]->Listen(static_cast<std::uint16_t>(m_port), error, {127, 0, 0, last}))
-        throw std::runtime_error("stand-in " + Ip(i) + " cannot listen: " + error);
-      m_port = m_sims[i]->Port();
-    }
-    if (m_port == 0) m_port = testing::UnusedLoopbackPort();
-    for (std::size_t i = 0; i < cameras.size(); ++i)
-      if (cameras[i].role == Camera::Serves)
-        m_served.emplace(i, std::async(std::launch::async, [this, i] {
-                           return m_sims[i]->ServeOne(std::chrono::seconds(20));
-                         }));
-  }
-  ~Fleet() {
-    for (auto& [camera, served] : m_served)
-      if (served.valid()) served.wait();
-  }
-
-  static std::string Ip(std::size_t camera) { return "127.0.0." + std::to_string(camera + 2); }
-  std::string Port() const { return std::to_string(m_port); }
-
-  // The connection the camera served; for one that expects nothing, a connection that came.
-  std::optional<tools::ConnectionReport> Report(std::size_t camera) {
-    if (m_cameras[camera].role == Camera::ExpectsNothing)
-      return m_sims[camera]->ServeOne(milliseconds(200));
-    return m_served.at(camera).get();
-  }
-
- private:
-  std::vector<Camera> m_cameras;
-  std::vector<std::unique_ptr<tools::CamSim>> m_sims;
-  std::map<std::size_t, std::future<std::optional<tools::ConnectionReport>>> m_served;
-  unsigned m_port = 0;
-};
+using testing::Absent;
+using testing::Camera;
+using testing::ExpectingNothing;
+using testing::Fleet;
+using testing::Serving;
 
 std::string Sha256Of(const std::vector<std::uint8_t>& bytes) {
   platform::Sha256 hash;
@@ -305,8 +256,73 @@ TEST(Batch, SecondCtrlCAbortsTheRunningUploadWhichIsReportedLost) {
   EXPECT_TRUE(fleet.Report(0)->stoppedReading);
   const Json camera = ReadJson(report).at("cameras").at(0);
   EXPECT_EQ(camera["outcome"], "lost");
-  EXPECT_EQ(camera["detail"], "aborted by a second Ctrl-C");
+  EXPECT_EQ(camera["detail"], "aborted by a second stop request");
   EXPECT_NE(result.err.find("1 camera: 1 lost"), std::string::npos) << result.err;
+}
+
+// A report that names one camera twice is no true record: --retry-failed refuses it, naming both
+// entries, before anything is sent.
+TEST(Batch, RetryFailedRefusesAReportThatNamesACameraTwice) {
+  testing::TempDir dir;
+  const std::string path = dir.Write("R7Z42P_fw.bin", testing::PatternBytes(100));
+  const std::string entry =
+      R"({"ip":"127.0.0.2","channel":"1","file":")" + path + R"(","outcome":"connect-failed"})";
+  const std::string text = R"({"cameras":[)" + entry + "," + entry + "]}";
+  const std::string report = dir.Write("twice.json", {text.begin(), text.end()});
+  Fleet fleet({ExpectingNothing()});
+
+  auto result = RunCli({"--retry-failed", report, "--port", fleet.Port()});
+
+  EXPECT_EQ(result.exitCode, 2) << result.err;
+  EXPECT_NE(result.err.find("entry 2: 127.0.0.2 is already on entry 1"), std::string::npos)
+      << result.err;
+  EXPECT_FALSE(fleet.Report(0)) << "a camera was connected";
+}
+
+// --probe connects and sends nothing; only a fleet where every camera answered exits 0.
+TEST(Batch, ProbeReportsReachableCamerasAndTheirConnectTime) {
+  testing::TempDir dir;
+  const std::string csv = "127.0.0.2,1,R7Z42P_unread.bin\n127.0.0.3,1,R7Z42P_unread.bin\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  const std::string report = (dir.Path() / "probe.json").string();
+  Fleet fleet({ExpectingNothing(), Absent()});
+
+  auto result = RunCli({"--probe", "--batch", batch, "--port", fleet.Port(), "--report", report});
+
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  const auto connection = fleet.Report(0);
+  ASSERT_TRUE(connection);
+  EXPECT_TRUE(connection->bytes.empty());
+  auto cameras = ByIp(ReadJson(report));
+  EXPECT_EQ(cameras["127.0.0.2"]["outcome"], "reachable");
+  EXPECT_GE(cameras["127.0.0.2"]["connectMilliseconds"].get<double>(), 0.0);
+  EXPECT_EQ(cameras["127.0.0.3"]["outcome"], "connect-failed");
+  EXPECT_FALSE(cameras["127.0.0.3"].contains("connectMilliseconds"));
+
+  Fleet alone({ExpectingNothing()});
+  result = RunCli({"--probe", "--ip", "127.0.0.2", "--port", alone.Port()});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("reachable: connected in "), std::string::npos) << result.err;
+}
+
+// --scan prints a batch file of exactly the addresses that answered, ready for --batch.
+TEST(Batch, ScanPrintsABatchOfTheCamerasThatAnswered) {
+  Fleet fleet({Absent(), ExpectingNothing(), Absent(), ExpectingNothing()});
+
+  auto result = RunCli({"--scan", "127.0.0.2-127.0.0.7", "--port", fleet.Port(), "--channel", "10",
+                        "/site/R7Z42P_fw.bin"});
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(
+      result.out,
+      "ip,channel,file\n127.0.0.3,10,/site/R7Z42P_fw.bin\n127.0.0.5,10,/site/R7Z42P_fw.bin\n");
+  EXPECT_NE(result.err.find("scanned 6 addresses on port " + fleet.Port() + ": 2 answered"),
+            std::string::npos)
+      << result.err;
+
+  result = RunCli({"--scan", "224.0.0.1-224.0.0.9"});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.err.find("multicast"), std::string::npos) << result.err;
 }
 
 }  // namespace

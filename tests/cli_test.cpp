@@ -47,9 +47,11 @@ TEST(Cli, DeliversTheFrameAndClosesAboutTwoSecondsAfterTheLastByte) {
   ASSERT_TRUE(report.peerClosed);
   auto pause = report.ended - *report.lastByte;
   EXPECT_GE(pause, std::chrono::milliseconds(1900));
-  EXPECT_EQ(result.err.find("file sha256: " + Sha256Of(file) + "\nprogress: 0%\n"), 0u)
+  EXPECT_EQ(result.err.find("progress: 0%\n"), 0u) << result.err;
+  // Hashed while the frame went out, and told once known.
+  EXPECT_NE(result.err.find("progress: 100%\nprogress: 0%\nfile sha256: " + Sha256Of(file) + "\n"),
+            std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find("progress: 100%\nprogress: 0%\n"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("warning"), std::string::npos);
   EXPECT_NE(result.err.find("delivered: 250007 bytes acknowledged by the camera\n"),
             std::string::npos)
@@ -115,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExitCase{"NoIp", std::nullopt, {"{DIR}/R7Z42P_fw.bin"}, 2, "--ip is required"},
         ExitCase{"MalformedIp", std::nullopt, {"--ip", "1.2.3", "x"}, 2, "not a dotted-quad"},
-        ExitCase{"NoFile", std::nullopt, {"--ip", "127.0.0.1"}, 2,
+        ExitCase{"NoFile",
+                 std::nullopt,
+                 {"--ip", "127.0.0.1"},
+                 2,
                  "FILE, --batch or --retry-failed is required"},
         ExitCase{"OutWithoutDryRun",
                  std::nullopt,
@@ -255,14 +260,39 @@ TEST(Cli, ConnectTimeoutEndsTheWaitForACameraThatNeverAnswers) {
 TEST(Cli, HelpExplainsChannelProgressAndExitStatus) {
   auto result = RunCli({"--help"});
   EXPECT_EQ(result.exitCode, 0);
-  for (const char* needle :
-       {"--ip", "--channel", "--port", "--stall-timeout", "--send-buffer", "--dry-run", "--out",
-        "--expect-sha256", "--connect-timeout", "FILE", "hexadecimal", "progress: N%",
-        "Exit status", "5  connection lost",
-        "R7Z42P_ 1, R7Z42WR_ 2, R7Z42WRS_ 3, R7Z42LK_ 3, R7Z42PS_ 4", "0x72", "port 8399",
-        "2000 ms pause", "0  every byte of every frame was acknowledged", "--batch", "--jobs",
-        "--report", "--retry", "--retry-failed", "ip,channel,file", "connect-failed",
-        "refused-file", "not-started", "130  a batch stopped by Ctrl-C"})
+  for (const char* needle : {"--ip",
+                             "--channel",
+                             "--port",
+                             "--stall-timeout",
+                             "--send-buffer",
+                             "--dry-run",
+                             "--out",
+                             "--expect-sha256",
+                             "--connect-timeout",
+                             "FILE",
+                             "hexadecimal",
+                             "progress: N%",
+                             "Exit status",
+                             "5  connection lost",
+                             "R7Z42P_ 1, R7Z42WR_ 2, R7Z42WRS_ 3, R7Z42LK_ 3, R7Z42PS_ 4",
+                             "0x72",
+                             "port 8399",
+                             "2000 ms pause",
+                             "0  every byte of every frame was acknowledged",
+                             "--batch",
+                             "--jobs",
+                             "--report",
+                             "--retry",
+                             "--retry-failed",
+                             "ip,channel,file",
+                             "connect-failed",
+                             "refused-file",
+                             "not-started",
+                             "130  a batch stopped by Ctrl-C",
+                             "--probe",
+                             "--scan",
+                             "reachable",
+                             "dry-run"})
     EXPECT_NE(result.out.find(needle), std::string::npos) << needle;
 }
 

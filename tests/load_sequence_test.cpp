@@ -68,21 +68,36 @@ TEST_F(LoadSequence, ConnectsSendsThenPausesWithTheBarAt100BeforeResettingAndClo
   EXPECT_EQ(outcome.transfer, TransferResult::Complete);
 }
 
-// The command line hands over the image it read and hashed: that is what is sent, and the file,
-// gone by now, is not read again.
-TEST_F(LoadSequence, PrebuiltImageIsSentAsItIsWithoutReadingTheFile) {
-  auto file = testing::PatternBytes(3000);
+// A fleet hands over its payload in two pieces, the file's bytes shared between cameras: exactly
+// those bytes are sent, in the dialog's chunks, and the file, gone by now, is not read again.
+TEST_F(LoadSequence, PrebuiltPayloadIsSentAsItIsWithoutReadingTheFile) {
+  auto file = testing::PatternBytes(2 * UPLOAD_CHUNK_SIZE + 7);
   std::string path = dir.Write("R7Z42WR_fw.bin", file);
-  FirmwareImage image;
-  ASSERT_EQ(BuildFirmwareImage(0x10, path, messages, image), BuildResult::Built);
+  const PayloadView payload{.prefix = {0x10, 2},
+                            .fileBytes = file.data(),
+                            .length = static_cast<std::uint32_t>(file.size() + 2)};
   std::filesystem::remove(path);
 
-  LoadOutcome outcome = Run(Request("10", path), {.prebuiltImage = &image});
+  LoadOutcome outcome = Run(Request("10", path), {.prebuiltPayload = &payload});
 
   EXPECT_TRUE(messages.messages.empty());
   EXPECT_EQ(outcome.transfer, TransferResult::Complete);
   EXPECT_EQ(fake->written, testing::ExpectedFrame(0x10, 2, file));
-  EXPECT_NE(image.buffer, nullptr);  // still the caller's
+  EXPECT_EQ(progress.positions, (std::vector<int>{0, 49, 99, 100, 0}));
+}
+
+// Nothing went out to a camera that never answered: a fleet moves on at once, the dialog pauses.
+TEST_F(LoadSequence, OnlyTheDialogPausesAfterAFailedConnect) {
+  std::string path = dir.Write("R7Z42WR_fw.bin", testing::PatternBytes(100));
+  UseScript({.connectFails = true});
+  int pausing = 0;
+  Run(Request("1", path), {.pauseAfterFailedConnect = false, .pausing = [&] { ++pausing; }});
+  EXPECT_TRUE(sleeper.pauses.empty());
+  EXPECT_EQ(pausing, 0);
+
+  Run(Request("1", path), {.pausing = [&] { ++pausing; }});
+  EXPECT_EQ(sleeper.pauses, (std::vector<std::chrono::milliseconds>{LOAD_END_PAUSE}));
+  EXPECT_EQ(pausing, 1);
 }
 
 TEST_F(LoadSequence, FormatsTheAddressFieldZeroLeftmostWithoutLeadingZeros) {

@@ -1,15 +1,15 @@
 // Reading a batch file: what counts as a camera, and what refuses the whole batch.
 
-#include "cli/batch_file.h"
+#include "fleet/camera_list.h"
 
 #include <gtest/gtest.h>
 
-namespace tessaro::cli {
+namespace tessaro::fleet {
 namespace {
 
 std::vector<CameraJob> Jobs(const std::string& text, const std::string& folder = "site") {
   auto read = ParseBatch(text, folder);
-  if (auto* error = std::get_if<BatchError>(&read)) ADD_FAILURE() << error->text;
+  if (auto* error = std::get_if<ListError>(&read)) ADD_FAILURE() << error->text;
   return std::get_if<std::vector<CameraJob>>(&read) ? std::get<std::vector<CameraJob>>(read)
                                                     : std::vector<CameraJob>{};
 }
@@ -34,11 +34,19 @@ TEST(BatchFile, HeaderCommentsBlankLinesQuotesAndLineEndingsAreRead) {
 }
 
 TEST(BatchFile, EachFaultRefusesTheBatchWithItsLine) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::pair<std::string, const char*> cases[] = {
       {"127.0.0.2,1\n", "line 1: expected ip,channel,file but found 2 fields"},
       {"127.0.0.2,1,a.bin,extra\n", "line 1: expected ip,channel,file but found 4 fields"},
       {"# ok\n127.0.0.256,1,a.bin\n", "line 2: \"127.0.0.256\" is not a camera's IPv4 address"},
-      {"0.0.0.0,1,a.bin\n", "line 1: \"0.0.0.0\" is not a camera's IPv4 address"},
+      {"0.0.0.0,1,a.bin\n", "line 1: 0.0.0.0 is no camera's address"},
+      {"127.0.0.2,1,a.bin\n255.255.255.255,1,a.bin\n",
+       "line 2: 255.255.255.255 is the broadcast address"},
+      {"224.0.0.1,1,a.bin\n", "line 1: 224.0.0.1 is a multicast address"},
+      {"239.255.255.250,1,a.bin\n", "line 1: 239.255.255.250 is a multicast address"},
+      // A NUL would end the path before the marker that was checked.
+      {std::string("127.0.0.2,1,plain.bin\0R7Z42P_\n", 30),
+       "line 1: the file name holds the control character 0x00"},
+      {"127.0.0.2,1,a\tR7Z42P_.bin\n", "line 1: the file name holds the control character 0x09"},
       {"camera-1,1,a.bin\n", "line 1: \"camera-1\" is not a camera's IPv4 address"},
       {"127.0.0.2,zz,a.bin\n", "line 1: channel \"zz\" is not hexadecimal"},
       {"127.0.0.2,1,\n", "line 1: the file is missing"},
@@ -51,11 +59,11 @@ TEST(BatchFile, EachFaultRefusesTheBatchWithItsLine) {
   };
   for (const auto& [text, says] : cases) {
     auto read = ParseBatch(text, "");
-    const auto* error = std::get_if<BatchError>(&read);
+    const auto* error = std::get_if<ListError>(&read);
     ASSERT_NE(error, nullptr) << text;
     EXPECT_EQ(error->text.rfind(says, 0), 0u) << error->text;
   }
 }
 
 }  // namespace
-}  // namespace tessaro::cli
+}  // namespace tessaro::fleet

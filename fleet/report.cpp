@@ -1,4 +1,4 @@
-#include "cli/report.h"
+#include "fleet/report.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include "res/version.h"
 
-namespace tessaro::cli {
+namespace tessaro::fleet {
 
 namespace {
 
@@ -18,7 +18,8 @@ using Json = nlohmann::ordered_json;
 constexpr std::pair<CameraOutcome, const char*> kOutcomeNames[] = {
     {CameraOutcome::Delivered, "delivered"},      {CameraOutcome::ConnectFailed, "connect-failed"},
     {CameraOutcome::RefusedFile, "refused-file"}, {CameraOutcome::Lost, "lost"},
-    {CameraOutcome::NotStarted, "not-started"},
+    {CameraOutcome::NotStarted, "not-started"},   {CameraOutcome::Reachable, "reachable"},
+    {CameraOutcome::DryRun, "dry-run"},
 };
 
 // UTC, to the millisecond: 2026-12-11T15:36:21.123Z.
@@ -86,6 +87,8 @@ std::string ReportJson(const std::vector<CameraRecord>& records,
                                ? Json(std::round(*record.throughputMBps * 1000) / 1000)
                                : Json(nullptr)},
     });
+    if (record.connectMilliseconds)
+      cameras.back()["connectMilliseconds"] = std::round(*record.connectMilliseconds * 1000) / 1000;
   }
   const Json report = {{"tool", "tessaro-cli"},
                        {"version", TESSARO_FILE_VERSION},
@@ -104,28 +107,36 @@ bool WriteReport(const std::string& utf8Path, const std::string& json, std::stri
   return false;
 }
 
-std::variant<std::vector<CameraJob>, BatchError> ReadFailedFromReport(const std::string& utf8Path) {
+CameraList ReadFailedFromReport(const std::string& utf8Path) {
   std::ifstream in(PathOf(utf8Path), std::ios::binary);
-  if (!in.is_open()) return BatchError{"cannot read the report"};
+  if (!in.is_open()) return ListError{"cannot read the report"};
   std::vector<CameraJob> jobs;
+  std::vector<bool> delivered;
   try {
     const Json report = Json::parse(in);
     for (const Json& camera : report.at("cameras")) {
       const std::string outcome = camera.at("outcome").get<std::string>();
-      if (!OutcomeNamed(outcome)) return BatchError{"unknown outcome \"" + outcome + "\""};
-      if (outcome == OutcomeName(CameraOutcome::Delivered)) continue;
-      CameraJob job{.ip = camera.at("ip").get<std::string>(),
-                    .channelText = camera.at("channel").get<std::string>(),
-                    .path = camera.at("file").get<std::string>()};
-      const auto address = platform::ParseDottedQuad(job.ip);
-      if (!address) return BatchError{"\"" + job.ip + "\" is not an IPv4 address"};
-      job.address = *address;
-      jobs.push_back(std::move(job));
+      if (!OutcomeNamed(outcome))
+        return ListError{"entry " + std::to_string(jobs.size() + 1) + ": unknown outcome \"" +
+                         outcome + "\""};
+      delivered.push_back(outcome == OutcomeName(CameraOutcome::Delivered));
+      jobs.push_back({.ip = camera.at("ip").get<std::string>(),
+                      .channelText = camera.at("channel").get<std::string>(),
+                      .path = camera.at("file").get<std::string>(),
+                      .line = static_cast<int>(jobs.size() + 1)});
     }
   } catch (const Json::exception& error) {
-    return BatchError{std::string("not a tessaro-cli report: ") + error.what()};
+    return ListError{std::string("not a tessaro-cli report: ") + error.what()};
   }
-  return jobs;
+  // Checked whole, as a batch file is: a report that names a camera twice is no true record, and
+  // running it would send that camera two frames at once.
+  CameraList checked = CheckCameraList(std::move(jobs), "entry");
+  auto* list = std::get_if<std::vector<CameraJob>>(&checked);
+  if (!list) return checked;
+  std::vector<CameraJob> failed;
+  for (std::size_t i = 0; i < list->size(); ++i)
+    if (!delivered[i]) failed.push_back(std::move((*list)[i]));
+  return failed;
 }
 
-}  // namespace tessaro::cli
+}  // namespace tessaro::fleet

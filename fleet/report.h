@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "cli/batch_file.h"
+#include "fleet/camera_list.h"
 
-namespace tessaro::cli {
+namespace tessaro::fleet {
 
 // What became of one camera, as the report and the summary name it.
 enum class CameraOutcome {
@@ -18,6 +18,8 @@ enum class CameraOutcome {
   RefusedFile,    // the file or channel was refused, or not the expected file: nothing was sent
   Lost,           // the connection failed or was aborted with part of the frame unacknowledged
   NotStarted,     // never started: the batch was stopped first
+  Reachable,      // a probe: the camera took the connection, which was closed at once
+  DryRun,         // a dry run: the frame was built; nothing was connected
 };
 
 const char* OutcomeName(CameraOutcome outcome);
@@ -38,6 +40,7 @@ struct CameraRecord {
   int attempts = 0;
   std::chrono::system_clock::time_point started, finished;
   std::optional<double> throughputMBps;  // acknowledged (or written) bytes per second of transfer
+  std::optional<double> connectMilliseconds;  // a probe's: how long the connect took
 };
 
 // The report as JSON: the run's start and end, and one entry per camera in batch order.
@@ -48,6 +51,7 @@ std::string ReportJson(const std::vector<CameraRecord>& records,
 bool WriteReport(const std::string& utf8Path, const std::string& json, std::string& error);
 
 // The cameras of an earlier report that did not reach `delivered`, to be run again as they were.
-std::variant<std::vector<CameraJob>, BatchError> ReadFailedFromReport(const std::string& utf8Path);
+// Passes the same check as a batch file.
+CameraList ReadFailedFromReport(const std::string& utf8Path);
 
-}  // namespace tessaro::cli
+}  // namespace tessaro::fleet

@@ -1,0 +1,165 @@
+#include "fleet/camera_list.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/channel.h"
+
+namespace tessaro::fleet {
+
+namespace {
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Splits one row at its commas; quoted fields keep commas and spaces. Empty on an open quote.
+std::optional<std::vector<std::string>> SplitRow(const std::string& row) {
+  std::vector<std::string> fields;
+  std::string field;
+  bool quoted = false, wasQuoted = false;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const char c = row[i];
+    if (quoted) {
+      if (c != '"')
+        field += c;
+      else if (i + 1 < row.size() && row[i + 1] == '"')
+        field += row[++i];
+      else
+        quoted = false;
+    } else if (c == '"' && Trim(field).empty()) {
+      field.clear();
+      quoted = wasQuoted = true;
+    } else if (c == ',') {
+      fields.push_back(wasQuoted ? field : Trim(field));
+      field.clear();
+      wasQuoted = false;
+    } else {
+      field += c;
+    }
+  }
+  if (quoted) return std::nullopt;
+  fields.push_back(wasQuoted ? field : Trim(field));
+  return fields;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string InFolder(const std::string& folder, const std::string& path) {
+  const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+  if (folder.empty() || file.is_absolute()) return path;
+  const std::u8string joined =
+      (std::filesystem::path(std::u8string(folder.begin(), folder.end())) / file).u8string();
+  return std::string(joined.begin(), joined.end());
+}
+
+}  // namespace
+
+std::optional<std::string> AddressRefusal(const platform::Ipv4Address& address) {
+  // 0.0.0.0 would reach this machine on Linux, not a camera.
+  if (address == platform::Ipv4Address{0, 0, 0, 0}) return "0.0.0.0 is no camera's address";
+  if (address == platform::Ipv4Address{255, 255, 255, 255})
+    return "255.255.255.255 is the broadcast address, not a camera's";
+  if (address[0] >= 224 && address[0] <= 239)
+    return platform::FormatDottedQuad(address) + " is a multicast address, not a camera's";
+  return std::nullopt;
+}
+
+std::optional<std::string> FileFieldRefusal(const std::string& path) {
+  if (path.empty()) return "the file is missing";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", byte);
+      return std::string("the file name holds the control character ") + code;
+    }
+  }
+  return std::nullopt;
+}
+
+CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place) {
+  std::map<std::string, int> placeOfAddress;
+  for (CameraJob& job : jobs) {
+    const std::string where = job.line > 0 ? place + " " + std::to_string(job.line) : place;
+    auto fail = [&](const std::string& why) { return ListError{where + ": " + why}; };
+    const auto address = platform::ParseDottedQuad(job.ip);
+    if (!address) return fail(Quoted(job.ip) + " is not a camera's IPv4 address (A.B.C.D)");
+    if (const auto refusal = AddressRefusal(*address)) return fail(*refusal);
+    job.address = *address;
+    job.ip = platform::FormatDottedQuad(*address);
+    if (!engine::ParseChannelText(job.channelText))
+      return fail("channel " + Quoted(job.channelText) + " is not hexadecimal");
+    if (const auto refusal = FileFieldRefusal(job.path)) return fail(*refusal);
+    const auto [seen, added] = placeOfAddress.emplace(job.ip, job.line);
+    if (!added)
+      return fail(job.ip + " is already on " + place + " " + std::to_string(seen->second) +
+                  "; one upload per camera at a time");
+  }
+  return jobs;
+}
+
+CameraList ParseBatch(const std::string& text, const std::string& folder) {
+  std::vector<CameraJob> jobs;
+  std::istringstream lines(text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text);
+  std::string row;
+  bool first = true;
+  for (int line = 1; std::getline(lines, row); ++line) {
+    if (!row.empty() && row.back() == '\r') row.pop_back();
+    const std::string trimmed = Trim(row);
+    if (trimmed.empty() || trimmed[0] == '#') continue;
+    const bool header = first && trimmed == "ip,channel,file";
+    first = false;
+    if (header) continue;
+    auto fail = [line](const std::string& why) {
+      return ListError{"line " + std::to_string(line) + ": " + why};
+    };
+    const auto fields = SplitRow(row);
+    if (!fields) return fail("a quote is not closed");
+    if (fields->size() != 3)
+      return fail("expected ip,channel,file but found " + std::to_string(fields->size()) +
+                  (fields->size() == 1 ? " field" : " fields"));
+    // Checked before it is joined to the folder, so that a control character is named as such.
+    if (const auto refusal = FileFieldRefusal((*fields)[2])) return fail(*refusal);
+    jobs.push_back({.ip = (*fields)[0],
+                    .channelText = (*fields)[1],
+                    .path = InFolder(folder, (*fields)[2]),
+                    .line = line});
+  }
+  if (jobs.empty()) return ListError{"no camera in the batch"};
+  return CheckCameraList(std::move(jobs));
+}
+
+CameraList ReadBatchFile(const std::string& utf8Path) {
+  const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in.is_open() || in.bad()) return ListError{"cannot read the batch file"};
+  // Absolute, so that the report names files a later --retry-failed finds from anywhere.
+  std::error_code ignored;
+  const std::u8string folder = std::filesystem::absolute(path, ignored).parent_path().u8string();
+  return ParseBatch(text.str(), std::string(folder.begin(), folder.end()));
+}
+
+std::string FormatBatch(const std::vector<CameraJob>& jobs) {
+  auto field = [](const std::string& text) {
+    const bool plain = text.find_first_of(",\"") == std::string::npos && text == Trim(text) &&
+                       (text.empty() || text[0] != '#');
+    if (plain) return text;
+    std::string quoted = "\"";
+    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+  };
+  std::string text = "ip,channel,file\n";
+  for (const CameraJob& job : jobs)
+    text += field(job.ip) + "," + field(job.channelText) + "," + field(job.path) + "\n";
+  return text;
+}
+
+}  // namespace tessaro::fleet

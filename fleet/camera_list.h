@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/ipv4_address.h"
+
+namespace tessaro::fleet {
+
+// One camera of a fleet: one full Load on its own connection.
+struct CameraJob {
+  std::string ip;  // as written, a dotted quad
+  platform::Ipv4Address address{};
+  std::string channelText;
+  std::string path;  // UTF-8; a relative path in a batch file is taken from the file's folder
+  int line = 0;      // where the camera stands in its list (a CSV line, a report entry); 0: nowhere
+};
+
+// Why a list of cameras was refused, with the place that says so ("line 4: ...").
+struct ListError {
+  std::string text;
+};
+
+using CameraList = std::variant<std::vector<CameraJob>, ListError>;
+
+// Why no camera can have this address, or empty: 0.0.0.0 would reach this machine, and broadcast
+// or multicast would reach many hosts at once.
+std::optional<std::string> AddressRefusal(const platform::Ipv4Address& address);
+
+// Why this text cannot name a firmware file, or empty: missing, or holding a control character
+// (a NUL would cut the path short of the marker that was checked).
+std::optional<std::string> FileFieldRefusal(const std::string& path);
+
+// The one check every list of cameras passes before anything is sent, wherever it came from (a
+// batch file, a report, the fleet window): each address a camera's, each channel hexadecimal,
+// each file field usable, and no address twice. `place` names what `line` counts ("line",
+// "entry"). Fills in each job's address from its text.
+CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place = "line");
+
+// Reads a batch: one camera per row, `ip,channel,file`. An optional first row is exactly that
+// header; a line starting with '#' is a comment; empty lines are skipped. A field may be quoted
+// ("a, b.bin") with "" for a quote inside. A malformed row or an address named twice refuses the
+// whole batch, so nothing is sent to any camera.
+CameraList ParseBatch(const std::string& text, const std::string& folder);
+CameraList ReadBatchFile(const std::string& utf8Path);
+
+// The list as a batch file that ParseBatch reads back: the header, then one row per camera.
+std::string FormatBatch(const std::vector<CameraJob>& jobs);
+
+}  // namespace tessaro::fleet

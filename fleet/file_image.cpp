@@ -1,0 +1,132 @@
+#include "fleet/file_image.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/protocol.h"
+#include "engine/upload_link.h"
+#include "platform/sha256.h"
+
+namespace tessaro::fleet {
+
+namespace {
+
+// Keeps what the operator is told of a refused file, to tell every camera that takes it.
+class KeptRefusal final : public platform::MessageSink {
+ public:
+  void ShowMessage(platform::MessageKind kind, const std::string& text) override {
+    kept.emplace_back(kind, text);
+  }
+  std::vector<std::pair<platform::MessageKind, std::string>> kept;
+};
+
+}  // namespace
+
+FileImage::FileImage(std::string path, engine::FirmwareFile file)
+    : m_path(std::move(path)), m_file(std::move(file)) {
+  // On a thread of its own, so that hashing a large file costs no time before the frame goes out.
+  m_sha256 = std::async(std::launch::async, [bytes = m_file.Bytes(), length = m_file.length] {
+               platform::Sha256 hash;
+               hash.Update(bytes, static_cast<std::size_t>(length));
+               return hash.HexDigest();
+             }).share();
+}
+
+FileImage::~FileImage() {
+  // The hashing thread reads the bytes: they stay until it is done.
+  if (m_sha256.valid()) m_sha256.wait();
+}
+
+const std::string& FileImage::Sha256() const { return m_sha256.get(); }
+
+engine::PayloadView FileImage::Payload(std::int32_t channel) const {
+  return {.prefix = {static_cast<std::uint8_t>(channel & 0xFF), m_file.model},
+          .fileBytes = m_file.Bytes(),
+          .length = static_cast<std::uint32_t>(m_file.length + engine::IMAGE_PREFIX_SIZE)};
+}
+
+ImageStore::ImageStore(const std::vector<CameraJob>& jobs) {
+  for (const CameraJob& job : jobs) ++m_entries[job.path].users;
+}
+
+ImageStore::Entry& ImageStore::EntryFor(const std::string& path) {
+  std::lock_guard lock(m_mutex);
+  return m_entries[path];  // std::map: entries stay where they are
+}
+
+std::shared_ptr<const FileImage> ImageStore::Acquire(const std::string& path,
+                                                     platform::MessageSink& messages) {
+  Entry& entry = EntryFor(path);
+  std::lock_guard reading(entry.reading);  // one read; whoever comes meanwhile waits for it
+  std::shared_ptr<const FileImage> image;
+  {
+    std::lock_guard lock(m_mutex);
+    image = entry.image;
+  }
+  if (!image && !entry.read) {
+    KeptRefusal refusal;
+    std::optional<engine::FirmwareFile> file = engine::ReadFirmwareFile(path, refusal);
+    std::lock_guard lock(m_mutex);
+    entry.read = true;
+    entry.refusal = std::move(refusal.kept);
+    if (file) image = entry.image = std::make_shared<const FileImage>(path, std::move(*file));
+  }
+  if (!image)
+    for (const auto& [kind, text] : entry.refusal) messages.ShowMessage(kind, text);
+  return image;
+}
+
+void ImageStore::Release(const std::string& path) {
+  std::shared_ptr<const FileImage> last;  // let go outside the lock: it may wait for the hash
+  std::lock_guard lock(m_mutex);
+  const auto found = m_entries.find(path);
+  if (found == m_entries.end() || found->second.users == 0) return;
+  if (--found->second.users == 0) last = std::move(found->second.image);
+}
+
+std::string ChecksumRefusal(const FileImage& image, const std::string& expectedSha256) {
+  std::string expected = expectedSha256;
+  for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (expected.empty() || expected == image.Sha256()) return {};
+  return "error: " + image.Path() + " has SHA-256 " + image.Sha256() + ", not the expected " +
+         expectedSha256;
+}
+
+void PrintFrameSummary(const engine::PayloadView& payload, const std::string& fileSha256,
+                       std::ostream& out) {
+  platform::Sha256 frame;
+  const auto header = engine::FrameHeader(payload.length);
+  frame.Update(header.data(), header.size());
+  frame.Update(payload.prefix.data(), payload.prefix.size());
+  frame.Update(payload.fileBytes, payload.length - engine::IMAGE_PREFIX_SIZE);
+  char channel[8];
+  std::snprintf(channel, sizeof channel, "0x%02x", payload.prefix[0]);
+  out << "model code:   " << unsigned{payload.prefix[1]} << "\n"
+      << "channel byte: " << channel << "\n"
+      << "frame length: " << engine::FrameBytes(payload.length) << " bytes\n"
+      << "file sha256:  " << fileSha256 << "\n"
+      << "frame sha256: " << frame.HexDigest() << "\n";
+}
+
+bool WriteFrame(const engine::PayloadView& payload, const std::string& utf8Path,
+                std::ostream& err) {
+  const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const auto header = engine::FrameHeader(payload.length);
+  out.write(reinterpret_cast<const char*>(header.data()),
+            static_cast<std::streamsize>(header.size()));
+  out.write(reinterpret_cast<const char*>(payload.prefix.data()),
+            static_cast<std::streamsize>(payload.prefix.size()));
+  out.write(reinterpret_cast<const char*>(payload.fileBytes),
+            static_cast<std::streamsize>(payload.length - engine::IMAGE_PREFIX_SIZE));
+  out.close();
+  if (!out) {
+    err << "error: cannot write the frame to " << utf8Path << std::endl;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tessaro::fleet

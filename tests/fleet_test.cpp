@@ -1,0 +1,245 @@
+// The fleet core in-process: files read once and shared, the runner's events and outcomes,
+// probes and scans against stand-ins on loopback, and fake sockets where no stand-in can be.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+#include "fleet/fleet_run.h"
+#include "fleet/scan.h"
+#include "platform/sha256.h"
+#include "support/fakes.h"
+#include "support/frames.h"
+#include "support/stand_in_fleet.h"
+#include "support/temp_dir.h"
+
+namespace tessaro::fleet {
+namespace {
+
+using testing::Fleet;
+
+std::string Sha256Of(const std::vector<std::uint8_t>& bytes) {
+  platform::Sha256 hash;
+  hash.Update(bytes.data(), bytes.size());
+  return hash.HexDigest();
+}
+
+CameraJob Job(const std::string& ip, const std::string& path, const std::string& channel = "1") {
+  return {
+      .ip = ip, .address = *platform::ParseDottedQuad(ip), .channelText = channel, .path = path};
+}
+
+// Keeps what a run tells, in order, from whichever thread.
+class RecordingObserver final : public FleetObserver {
+ public:
+  void Sending(std::size_t camera, std::uint64_t) override { Add(camera, "sending"); }
+  void Pausing(std::size_t camera) override { Add(camera, "pause"); }
+  void Finished(std::size_t camera, const CameraRecord& record) override {
+    Add(camera, OutcomeName(record.outcome));
+    if (onFinished) onFinished(camera);
+  }
+  std::vector<std::string> Of(std::size_t camera) {
+    std::lock_guard lock(m_mutex);
+    return m_events[camera];
+  }
+  std::function<void(std::size_t)> onFinished;
+
+ private:
+  void Add(std::size_t camera, const std::string& event) {
+    std::lock_guard lock(m_mutex);
+    m_events[camera].push_back(event);
+  }
+  std::mutex m_mutex;
+  std::map<std::size_t, std::vector<std::string>> m_events;
+};
+
+TEST(ImageStore, FileIsReadOnceSharedAndLetGoAfterItsLastCamera) {
+  testing::TempDir dir;
+  const auto bytes = testing::PatternBytes(100'000);
+  const std::string path = dir.Write("R7Z42WR_fw.bin", bytes);
+  ImageStore images({Job("127.0.0.2", path), Job("127.0.0.3", path), Job("127.0.0.4", path)});
+  testing::RecordingMessages messages;
+
+  auto first = images.Acquire(path, messages);
+  ASSERT_NE(first, nullptr);
+  std::filesystem::remove(path);  // a second read would fail now
+  auto second = images.Acquire(path, messages);
+  EXPECT_EQ(second, first);
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(first->Sha256(), Sha256Of(bytes));
+  const auto payload = first->Payload(0x1F);
+  EXPECT_EQ(payload.prefix, (std::array<std::uint8_t, 2>{0x1F, 2}));
+  EXPECT_EQ(payload.length, bytes.size() + 2);
+
+  std::weak_ptr<const FileImage> held = first;
+  first.reset();
+  second.reset();
+  images.Release(path);
+  images.Release(path);
+  EXPECT_FALSE(held.expired()) << "one camera still needs the file";
+  images.Release(path);
+  EXPECT_TRUE(held.expired());
+}
+
+TEST(ImageStore, RefusedFileTellsEveryCameraWhy) {
+  testing::TempDir dir;
+  const std::string missing = (dir.Path() / "R7Z42P_gone.bin").string();
+  ImageStore images({Job("127.0.0.2", missing), Job("127.0.0.3", missing)});
+  for (int camera = 0; camera < 2; ++camera) {
+    testing::RecordingMessages messages;
+    EXPECT_EQ(images.Acquire(missing, messages), nullptr);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Error);
+    EXPECT_NE(messages.messages[0].text.find(missing), std::string::npos);
+  }
+}
+
+// A file rewritten while the batch runs cannot reach two cameras in two versions: every camera
+// gets the frame of the one read.
+TEST(FleetRun, EveryCameraOfOneFileGetsTheSameFrameEvenIfTheFileChanges) {
+  testing::TempDir dir;
+  const auto bytes = testing::PatternBytes(200'000);
+  const std::string path = dir.Write("R7Z42PS_fw.bin", bytes);
+  Fleet fleet({testing::Serving(), testing::Serving(), testing::Serving()});
+  std::vector<CameraJob> jobs;
+  for (std::size_t i = 0; i < 3; ++i) jobs.push_back(Job(Fleet::Ip(i), path, "a"));
+  UploadSettings settings{.port = static_cast<unsigned>(std::stoul(fleet.Port()))};
+  RecordingObserver observer;
+  observer.onFinished = [&](std::size_t) { dir.Write("R7Z42PS_fw.bin", {1, 2, 3}); };
+  std::atomic<int> stops{0};
+
+  const auto records = RunFleet(jobs, settings, FleetTask::Upload, 1, observer, stops);
+
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(Fleet::Ip(i));
+    EXPECT_EQ(fleet.Report(i)->bytes, testing::ExpectedFrame(0x0A, 4, bytes));
+    EXPECT_EQ(records[i].outcome, CameraOutcome::Delivered);
+    EXPECT_EQ(records[i].fileSha256, Sha256Of(bytes));
+    EXPECT_EQ(observer.Of(i), (std::vector<std::string>{"sending", "pause", "delivered"}));
+  }
+}
+
+// Through the socket seam: cameras that never answer are told apart from a refused file, nothing
+// is said to be sending to them, and no pause is spent on them.
+TEST(FleetRun, FailedConnectsSendNothingAndRetryAsAsked) {
+  testing::TempDir dir;
+  const std::string path = dir.Write("R7Z42P_fw.bin", testing::PatternBytes(1000));
+  std::atomic<int> sockets{0};
+  UploadSettings settings{.retries = 2, .makeSocket = [&] {
+                            ++sockets;
+                            return std::make_unique<testing::FakeStreamSocket>(
+                                testing::FakeSocketScript{.connectFails = true});
+                          }};
+  const std::vector<CameraJob> jobs{Job("10.1.2.3", path), Job("10.1.2.4", path),
+                                    Job("10.1.2.5", dir.Write("plain.bin", {1}))};
+  RecordingObserver observer;
+  std::atomic<int> stops{0};
+
+  const auto records = RunFleet(jobs, settings, FleetTask::Upload, 2, observer, stops);
+
+  EXPECT_EQ(records[0].outcome, CameraOutcome::ConnectFailed);
+  EXPECT_EQ(records[0].attempts, 3);
+  EXPECT_EQ(records[1].outcome, CameraOutcome::ConnectFailed);
+  EXPECT_EQ(records[2].outcome, CameraOutcome::RefusedFile);
+  EXPECT_EQ(records[2].attempts, 0);
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(observer.Of(i), (std::vector<std::string>{"connect-failed"}));
+}
+
+TEST(FleetRun, ProbeConnectsAndSendsNothing) {
+  Fleet fleet({testing::ExpectingNothing(), testing::Absent()});
+  const std::vector<CameraJob> jobs{Job(Fleet::Ip(0), "R7Z42P_never-read.bin"),
+                                    Job(Fleet::Ip(1), "R7Z42P_never-read.bin")};
+  UploadSettings settings{.port = static_cast<unsigned>(std::stoul(fleet.Port()))};
+  RecordingObserver observer;
+  std::atomic<int> stops{0};
+
+  const auto records = RunFleet(jobs, settings, FleetTask::Probe, 2, observer, stops);
+
+  EXPECT_EQ(records[0].outcome, CameraOutcome::Reachable);
+  ASSERT_TRUE(records[0].connectMilliseconds);
+  EXPECT_GE(*records[0].connectMilliseconds, 0.0);
+  EXPECT_EQ(records[1].outcome, CameraOutcome::ConnectFailed);
+  const auto connection = fleet.Report(0);
+  ASSERT_TRUE(connection) << "the probe never connected";
+  EXPECT_TRUE(connection->bytes.empty());
+}
+
+TEST(FleetRun, DryRunBuildsEveryFrameAndConnectsToNothing) {
+  testing::TempDir dir;
+  const auto bytes = testing::PatternBytes(5000);
+  const std::string path = dir.Write("R7Z42WRS_fw.bin", bytes);
+  Fleet fleet({testing::ExpectingNothing(), testing::ExpectingNothing()});
+  const UploadSettings settings{.port = static_cast<unsigned>(std::stoul(fleet.Port()))};
+  const std::vector<CameraJob> jobs{Job("127.0.0.2", path, "20"),
+                                    Job("127.0.0.3", dir.Write("plain.bin", {1}))};
+  RecordingObserver observer;
+  std::atomic<int> stops{0};
+
+  const auto records = RunFleet(jobs, settings, FleetTask::DryRun, 2, observer, stops);
+
+  EXPECT_EQ(records[0].outcome, CameraOutcome::DryRun);
+  EXPECT_EQ(records[0].modelCode, 3u);
+  EXPECT_EQ(records[0].channelByte, 0x20u);
+  EXPECT_EQ(records[0].fileSha256, Sha256Of(bytes));
+  EXPECT_EQ(records[0].frameBytes, bytes.size() + 7);
+  EXPECT_EQ(records[1].outcome, CameraOutcome::RefusedFile);
+  EXPECT_FALSE(fleet.Report(0)) << "a dry run connected";
+  EXPECT_FALSE(fleet.Report(1)) << "a dry run connected";
+}
+
+TEST(Scan, FindsExactlyTheListeningStandIns) {
+  // Cameras on .3 and .6 of 127.0.0.2-127.0.0.9; nothing on the rest.
+  Fleet fleet({testing::Absent(), testing::ExpectingNothing(), testing::Absent(), testing::Absent(),
+               testing::ExpectingNothing()});
+  const auto range = std::get<AddressRange>(ParseAddressRange("127.0.0.2-127.0.0.9"));
+  const UploadSettings settings{.port = static_cast<unsigned>(std::stoul(fleet.Port())),
+                                .connectTimeout = SCAN_CONNECT_TIMEOUT};
+  std::size_t reported = 0;
+
+  const auto found =
+      ScanRange(range, settings, [&](std::size_t done, std::size_t) { reported = done; });
+
+  EXPECT_EQ(found, (std::vector<platform::Ipv4Address>{{127, 0, 0, 3}, {127, 0, 0, 6}}));
+  EXPECT_EQ(reported, 8u);
+}
+
+TEST(Scan, RangeIsCheckedBeforeAnyConnect) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"127.0.0.9-127.0.0.2", "the first address comes after the last"},
+      {"127.0.0.0-127.0.16.0", "a scan takes at most 4096 addresses, not 4097"},
+      {"223.255.255.250-224.0.0.3", "the range holds 224.0.0.0 is a multicast address"},
+      {"0.0.0.0-0.0.0.9", "the range holds 0.0.0.0"},
+      {"127.0.0.1", "expected FIRST-LAST"},
+      {"127.0.0.1-127.0.0", "expected FIRST-LAST"},
+  };
+  for (const auto& [text, says] : refused) {
+    const auto parsed = ParseAddressRange(text);
+    const auto* problem = std::get_if<std::string>(&parsed);
+    ASSERT_NE(problem, nullptr) << text;
+    EXPECT_EQ(problem->rfind(says, 0), 0u) << *problem;
+  }
+  const auto whole = ParseAddressRange("127.0.0.0-127.0.15.255");
+  ASSERT_TRUE(std::holds_alternative<AddressRange>(whole));
+  EXPECT_EQ(std::get<AddressRange>(whole).Count(), 4096u);
+}
+
+TEST(CameraList, FormattedBatchReadsBackAsTheSameList) {
+  const std::vector<CameraJob> jobs{Job("127.0.0.2", "/site/R7Z42P_a.bin", "10"),
+                                    Job("127.0.0.3", "/site/fw, \"new\"/R7Z42P_b.bin", "a"),
+                                    Job("127.0.0.4", " /lead/space R7Z42P_.bin", "1")};
+  const auto read = ParseBatch(FormatBatch(jobs), "");
+  const auto* list = std::get_if<std::vector<CameraJob>>(&read);
+  ASSERT_NE(list, nullptr) << std::get<ListError>(read).text;
+  ASSERT_EQ(list->size(), jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    EXPECT_EQ((*list)[i].ip, jobs[i].ip);
+    EXPECT_EQ((*list)[i].channelText, jobs[i].channelText);
+    EXPECT_EQ((*list)[i].path, jobs[i].path);
+  }
+}
+
+}  // namespace
+}  // namespace tessaro::fleet
