@@ -23,6 +23,8 @@ if [ "${1:-}" = "--test" ]; then
     libgtest-dev libgmock-dev
     xvfb xauth imagemagick socat
     clang libclang-rt-14-dev valgrind python3 time
+    ansible-core python3-venv python3-pytest python3-voluptuous python3-pycodestyle pylint
+    yamllint shellcheck
   )
 fi
 

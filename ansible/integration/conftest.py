@@ -35,8 +35,9 @@ def camera_address(name):
 class Rollout(object):
     """One test's sites: firmware files, an inventory, stand-ins, and playbook runs."""
 
-    def __init__(self, root):
+    def __init__(self, root, examples=EXAMPLES):
         self.root = root
+        self.examples = examples
         self.firmware_dir = root / 'firmware'
         self.firmware_dir.mkdir()
         for number, site in enumerate(SITES.values()):
@@ -93,7 +94,7 @@ class Rollout(object):
                            ANSIBLE_NOCOLOR='1', ANSIBLE_FORCE_COLOR='0',
                            PATH=os.path.dirname(TESSARO_CLI) + os.pathsep + os.environ['PATH'])
         run = subprocess.run(
-            ['ansible-playbook', '-i', self.inventory(), os.path.join(EXAMPLES, playbook),
+            ['ansible-playbook', '-i', self.inventory(), os.path.join(self.examples, playbook),
              '-e', 'fetched_reports=%s' % (self.root / 'fetched')] + list(options),
             cwd=str(self.root), env=environment, capture_output=True, text=True, timeout=300)
         print(run.stdout, run.stderr)
