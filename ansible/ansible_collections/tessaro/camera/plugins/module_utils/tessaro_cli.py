@@ -10,7 +10,7 @@ import json
 import os
 
 # Options that every upload takes, single or batch; the modules add their own.
-UPLOAD_OPTION_SPEC = dict(
+UPLOAD_OPTIONS = dict(
     port=dict(type='int', default=8399),
     expect_sha256=dict(type='str'),
     connect_timeout=dict(type='float'),

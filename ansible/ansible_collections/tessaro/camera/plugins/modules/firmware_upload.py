@@ -169,15 +169,15 @@ from ansible_collections.tessaro.camera.plugins.module_utils.camera_checks impor
 )
 
 
-def argument_spec():
-    spec = dict(
+def module_options():
+    options = dict(
         ip=dict(type='str', required=True),
         channel=dict(type='str', default='1'),
         src=dict(type='path', required=True),
         report=dict(type='path'),
     )
-    spec.update(tessaro_cli.UPLOAD_OPTION_SPEC)
-    return spec
+    options.update(tessaro_cli.UPLOAD_OPTIONS)
+    return options
 
 
 def upload_command(executable, params, report_path):
@@ -232,7 +232,7 @@ def run_check(module, executable):
 
 
 def main():
-    module = AnsibleModule(argument_spec=argument_spec(), supports_check_mode=True)
+    module = AnsibleModule(argument_spec=module_options(), supports_check_mode=True)
     executable = tessaro_cli.find_executable(module)
     if module.check_mode:
         run_check(module, executable)

@@ -119,22 +119,22 @@ from ansible_collections.tessaro.camera.plugins.module_utils.camera_checks impor
     check_fleet,
 )
 
-CAMERA_SPEC = dict(
+CAMERA_OPTIONS = dict(
     ip=dict(type='str', required=True),
     channel=dict(type='str', default='1'),
     file=dict(type='path', required=True),
 )
 
 
-def argument_spec():
-    spec = dict(
-        cameras=dict(type='list', elements='dict', options=CAMERA_SPEC),
+def module_options():
+    options = dict(
+        cameras=dict(type='list', elements='dict', options=CAMERA_OPTIONS),
         batch=dict(type='path'),
         jobs=dict(type='int'),
         report=dict(type='path'),
     )
-    spec.update(tessaro_cli.UPLOAD_OPTION_SPEC)
-    return spec
+    options.update(tessaro_cli.UPLOAD_OPTIONS)
+    return options
 
 
 def batch_command(executable, params, batch_path, report_path):
@@ -209,7 +209,7 @@ def run_check(module, executable, cameras):
 
 
 def main():
-    module = AnsibleModule(argument_spec=argument_spec(), supports_check_mode=True,
+    module = AnsibleModule(argument_spec=module_options(), supports_check_mode=True,
                            mutually_exclusive=[('cameras', 'batch')],
                            required_one_of=[('cameras', 'batch')])
     executable = tessaro_cli.find_executable(module)
