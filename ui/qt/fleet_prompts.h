@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <optional>
+
+#include "platform/message_sink.h"
+
+class QWidget;
+
+namespace tessaro::ui {
+
+// Every question and message box of the fleet window. A test answers the next one in advance
+// instead of finding the modal box.
+class FleetMessageBox {
+ public:
+  // Shows the message with one OK button.
+  static void Show(QWidget* parent, platform::MessageKind kind, const QString& text);
+  // Yes or No; No is the default, so a stray Enter changes nothing.
+  static bool AskYesNo(QWidget* parent, const QString& text);
+
+  // For tests only: the next box is not shown but answered so (Yes, No or Ok).
+  static void SetNextAnswer(QMessageBox::StandardButton answer);
+  // For tests only: the text of the last box, shown or answered in advance.
+  static QString LastText();
+
+ private:
+  static std::optional<QMessageBox::StandardButton> TakeNextAnswer();
+};
+
+// The window's file choosers: Open CSV, Save CSV, Save report, and a firmware file.
+class FleetFileDialog {
+ public:
+  QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter);
+  QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
+                       const QString& suffix);
+
+  // For tests only: the next chooser is not shown but returns this (empty: cancelled).
+  void SetNextFileName(const QString& fileName);
+
+ private:
+  std::optional<QString> TakeNextFileName();
+
+  std::optional<QString> m_nextFileName;
+};
+
+// The one file chooser of the process.
+FleetFileDialog* fleetFileDialog();
+
+}  // namespace tessaro::ui

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fleet/camera_list.h"
+#include "fleet/report.h"
+
+// What the fleet window decides about its rows, free of any toolkit: which state a row shows,
+// how a run's events change it, and which rows a Start or a Retry sends to.
+namespace tessaro::ui {
+
+enum class RowState {
+  Queued,
+  Connecting,
+  Sending,
+  Pause,
+  Delivered,
+  ConnectFailed,
+  RefusedFile,
+  Lost,
+  NotStarted,
+  Reachable,
+};
+
+// The state's name as the report names outcomes ("connect-failed").
+const char* RowStateName(RowState state);
+
+// One camera of the window: its job and what the latest run made of it.
+struct FleetRow {
+  fleet::CameraJob job;
+  RowState state = RowState::Queued;
+  int percent = 0;  // of the frame acknowledged
+  std::optional<double> rateMBps;
+  int attempts = 0;
+  std::string message;
+  std::optional<unsigned> modelCode;
+  std::string fileSha256;
+  // Once the camera has taken the frame it is never sent to again, whatever a later check shows.
+  bool delivered = false;
+  std::optional<fleet::CameraRecord> record;  // the latest finished one
+  std::uint64_t frameBytes = 0;
+  std::chrono::steady_clock::time_point sendingSince{};
+};
+
+// The run's events, applied to the row they concern.
+void RowStarting(FleetRow& row);
+void RowConnecting(FleetRow& row, int attempt);
+void RowSending(FleetRow& row, std::uint64_t frameBytes, std::chrono::steady_clock::time_point now);
+void RowPosition(FleetRow& row, int position, std::chrono::steady_clock::time_point now);
+void RowPausing(FleetRow& row);
+void RowMessage(FleetRow& row, const std::string& text);
+void RowFinished(FleetRow& row, const fleet::CameraRecord& record);
+
+// The rows a Start sends to: every one the frame has not reached yet.
+std::vector<std::size_t> RowsToStart(const std::vector<FleetRow>& rows);
+// The rows a Retry sends to: those whose latest run ended without the frame arriving.
+std::vector<std::size_t> RowsToRetry(const std::vector<FleetRow>& rows);
+
+// The jobs of these rows, in the order given.
+std::vector<fleet::CameraJob> JobsOf(const std::vector<FleetRow>& rows,
+                                     const std::vector<std::size_t>& which);
+
+// Each row's latest record, or a not-started one for a row that never ran: the whole list, as the
+// report lists it.
+std::vector<fleet::CameraRecord> ReportRecords(const std::vector<FleetRow>& rows);
+
+// "a1b2c3d4e5f6": enough of a SHA-256 to tell files apart in a column.
+std::string ShortSha256(const std::string& sha256);
+
+}  // namespace tessaro::ui

@@ -1,0 +1,96 @@
+#include "ui/qt/fleet_runner.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <functional>
+
+namespace tessaro::ui {
+
+namespace {
+
+// Hears the run on its threads and posts each event to the runner's thread, in order, never
+// waiting for it to be shown.
+class PostingObserver final : public fleet::FleetObserver {
+ public:
+  explicit PostingObserver(FleetRunner* runner) : m_runner(runner) {}
+
+  void Starting(std::size_t camera) override {
+    Post([=](FleetRunner* r) { emit r->starting(Number(camera)); });
+  }
+  void Connecting(std::size_t camera, int attempt) override {
+    Post([=](FleetRunner* r) { emit r->connecting(Number(camera), attempt); });
+  }
+  void Sending(std::size_t camera, std::uint64_t frameBytes) override {
+    Post([=](FleetRunner* r) { emit r->sending(Number(camera), frameBytes); });
+  }
+  void Position(std::size_t camera, int position) override {
+    Post([=](FleetRunner* r) { emit r->position(Number(camera), position); });
+  }
+  void Pausing(std::size_t camera) override {
+    Post([=](FleetRunner* r) { emit r->pausing(Number(camera)); });
+  }
+  void Message(std::size_t camera, platform::MessageKind, const std::string& text) override {
+    const QString shown = QString::fromStdString(text);
+    Post([=](FleetRunner* r) { emit r->message(Number(camera), shown); });
+  }
+  void Finished(std::size_t camera, const fleet::CameraRecord& record) override {
+    Post([=](FleetRunner* r) { emit r->finished(Number(camera), record); });
+  }
+  void Stopping(int level) override {
+    Post([=](FleetRunner* r) { emit r->stopping(level); });
+  }
+
+ private:
+  static int Number(std::size_t camera) { return static_cast<int>(camera); }
+  void Post(std::function<void(FleetRunner*)> event) {
+    FleetRunner* runner = m_runner;
+    QMetaObject::invokeMethod(
+        runner, [runner, event] { event(runner); }, Qt::QueuedConnection);
+  }
+
+  FleetRunner* m_runner;
+};
+
+}  // namespace
+
+FleetRunner::FleetRunner(QObject* parent) : QObject(parent) {
+  connect(this, &FleetRunner::finished, this,
+          [this](int camera) { m_finished[static_cast<std::size_t>(camera)] = true; });
+}
+
+FleetRunner::~FleetRunner() {
+  if (!m_thread.joinable()) return;
+  m_stops = 2;
+  m_thread.join();
+}
+
+void FleetRunner::Start(std::vector<fleet::CameraJob> jobs, fleet::UploadSettings settings,
+                        fleet::FleetTask task, int parallel) {
+  if (IsRunning()) return;
+  m_stops = 0;
+  m_finished.assign(jobs.size(), false);
+  m_thread =
+      std::thread([this, jobs = std::move(jobs), settings = std::move(settings), task, parallel] {
+        PostingObserver observer(this);
+        std::vector<fleet::CameraRecord> records =
+            fleet::RunFleet(jobs, settings, task, parallel, observer, m_stops);
+        // Posted after every event of the run, so it arrives last.
+        QMetaObject::invokeMethod(
+            this, [this, records = std::move(records)] { Ended(records); }, Qt::QueuedConnection);
+      });
+}
+
+void FleetRunner::Stop() {
+  if (!IsRunning() || m_stops.load() >= 2) return;
+  ++m_stops;
+}
+
+void FleetRunner::Ended(std::vector<fleet::CameraRecord> records) {
+  m_thread.join();  // the thread posted this as its last act
+  // Each camera's event came as it finished; the rest (never started) come now.
+  for (std::size_t i = 0; i < records.size(); ++i)
+    if (!m_finished[i]) emit finished(static_cast<int>(i), records[i]);
+  emit ended();
+}
+
+}  // namespace tessaro::ui
