@@ -1,0 +1,434 @@
+// The fleet window against stand-in cameras on 127.0.0.2, 127.0.0.3, ...: what each row shows,
+// what each camera receives, and what Stop, Retry, Scan and the list's one check do.
+
+#include "ui/qt/fleet_window.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
+#include <QtTest>
+
+#include "fleet_stand_ins.h"
+#include "modal_helpers.h"
+#include "platform/sha256.h"
+#include "support/frames.h"
+#include "support/temp_dir.h"
+#include "ui/qt/fleet_app.h"
+#include "ui/qt/fleet_dialogs.h"
+#include "ui/qt/fleet_model.h"
+#include "ui/qt/fleet_prompts.h"
+#include "ui/qt/ip_address_control.h"
+
+using namespace tessaro;
+namespace tt = tessaro::testing;
+using tt::Absent;
+using tt::ExpectingNothing;
+using tt::Serving;
+using tt::StandInFleet;
+using ui::FleetTableModel;
+using ui::FleetWindow;
+
+namespace {
+
+constexpr int RUN_TIMEOUT_MS = 30000;
+
+std::string Sha256Of(const std::vector<std::uint8_t>& bytes) {
+  platform::Sha256 hash;
+  hash.Update(bytes.data(), bytes.size());
+  return hash.HexDigest();
+}
+
+// The window under test, shown, with its model watched by Qt's model tester throughout.
+struct Fixture {
+  std::unique_ptr<FleetWindow> window = std::make_unique<FleetWindow>();
+  QAbstractItemModelTester tester{window->Model(),
+                                  QAbstractItemModelTester::FailureReportingMode::QtTest};
+  QSignalSpy records{window.get(), &FleetWindow::recordFinished};
+  QSignalSpy runs{window.get(), &FleetWindow::runEnded};
+  tt::TempDir dir;
+
+  [[nodiscard]] bool Show(unsigned port) {
+    Find<QSpinBox>("IDC_PORT")->setValue(static_cast<int>(port));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    return QTest::qWaitForWindowActive(window.get());
+  }
+  template <typename W>
+  W* Find(const char* name) const {
+    return window->findChild<W*>(QString::fromLatin1(name));
+  }
+  void Trigger(const char* action) { Find<QAction>(action)->trigger(); }
+  [[nodiscard]] bool Open(const std::string& csv) {
+    const std::string path = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+    return window->OpenCsv(QString::fromStdString(path));
+  }
+  // Runs an action that starts a run and waits for the run's end.
+  [[nodiscard]] bool RunToEnd(const char* action) {
+    const qsizetype before = runs.count();
+    Trigger(action);
+    return QTest::qWaitFor([&] { return runs.count() > before; }, RUN_TIMEOUT_MS);
+  }
+  QModelIndex At(int row, int column) const { return window->Model()->index(row, column); }
+  QString Text(int row, int column) const { return At(row, column).data().toString(); }
+  QStringList States() const {
+    QStringList states;
+    for (int row = 0; row < window->Model()->rowCount(); ++row)
+      states << At(row, 0).data(FleetTableModel::StateNameRole).toString();
+    return states;
+  }
+  int Percent(int row) const {
+    return At(row, FleetTableModel::Progress).data(FleetTableModel::PercentRole).toInt();
+  }
+  QList<int> RecordedRows(qsizetype from = 0) const {
+    QList<int> rows;
+    for (qsizetype i = from; i < records.count(); ++i) rows << records.at(i).at(0).toInt();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+};
+
+// A camera that stops reading part-way and holds the connection: the upload hangs mid-frame
+// until it is aborted (an abort's reset ends the hold at once).
+tools::CamSimBehaviour Stalling() {
+  return {.stopReadingAfter = 100000, .hold = std::chrono::seconds(20), .receiveBuffer = 4096};
+}
+
+}  // namespace
+
+class FleetWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup();
+
+  void runShowsEveryCameraAndSendsEachFrameExactly();
+  void checkAndDryRunConnectNoFrame();
+  void stopOnceLetsTheRunningCameraFinishAndStartsNoOther();
+  void stopTwiceAbortsTheRunningCamerasAndStartsNoOther();
+  void retryFailedSendsExactlyTheFailedRows();
+  void closeDuringARunAsksThenAbortsAndClosesOnceEnded();
+  void malformedCsvIsRefusedWithItsLineAndTheTableKept_data();
+  void malformedCsvIsRefusedWithItsLineAndTheTableKept();
+  void addCameraPassesTheSameCheckAsAList();
+  void scanAddsExactlyTheListeningCameras();
+  void actionsSpeakTheDesktopLanguage();
+};
+
+void FleetWindowTest::cleanup() {
+  // No window may outlive its test.
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  QTRY_VERIFY(
+      std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
+}
+
+void FleetWindowTest::runShowsEveryCameraAndSendsEachFrameExactly() {
+  Fixture f;
+  const auto first = tt::PatternBytes(150000), second = tt::PatternBytes(120001);
+  f.dir.Write("R7Z42P_a.bin", first);
+  f.dir.Write("R7Z42WRS_b.bin", second);
+  f.dir.Write("plain.bin", tt::PatternBytes(100));
+  StandInFleet fleet(
+      {Serving(), Serving(), Absent(), Serving({.resetAfter = 50000}), ExpectingNothing()});
+  QVERIFY(
+      f.Open("127.0.0.2,1,R7Z42P_a.bin\n"     // delivered
+             "127.0.0.3,10,R7Z42WRS_b.bin\n"  // delivered
+             "127.0.0.4,1,R7Z42P_a.bin\n"     // nothing listens
+             "127.0.0.5,2,R7Z42P_a.bin\n"     // resets part-way
+             "127.0.0.6,1,plain.bin\n"));     // no model marker in the name
+  QVERIFY(f.Show(fleet.Port()));
+  QCOMPARE(f.States(), QStringList(5, QStringLiteral("queued")));
+
+  QTest::keyClick(f.window.get(), Qt::Key_F5);
+  QVERIFY(f.window->IsBusy());
+  // Nothing that changes the list can be used during the run.
+  for (const char* name : {"actionAddCamera", "actionOpenCsv", "actionScan", "actionStart"})
+    QVERIFY2(!f.Find<QAction>(name)->isEnabled(), name);
+  QVERIFY(f.Find<QAction>("actionStop")->isEnabled());
+  QTRY_COMPARE_WITH_TIMEOUT(f.runs.count(), 1, RUN_TIMEOUT_MS);
+
+  QCOMPARE(f.States(),
+           (QStringList{"delivered", "delivered", "connect-failed", "lost", "refused-file"}));
+  QCOMPARE(f.RecordedRows(), (QList<int>{0, 1, 2, 3, 4}));  // each camera once
+  QCOMPARE(fleet.Report(0)->bytes, tt::ExpectedFrame(0x01, 0x01, first));
+  QCOMPARE(fleet.Report(1)->bytes, tt::ExpectedFrame(0x10, 0x03, second));
+  QVERIFY(fleet.Report(3)->resetByCamera);
+  QVERIFY(!fleet.Report(4));  // a refused file opens no connection
+  QCOMPARE(f.Percent(0), 100);
+  QVERIFY(f.Percent(3) < 100);
+  QCOMPARE(f.Text(0, FleetTableModel::Model), QStringLiteral("0x01"));
+  QCOMPARE(f.Text(1, FleetTableModel::Model), QStringLiteral("0x03"));
+  // The column shows enough to tell files apart; the tip holds the whole hash.
+  QCOMPARE(f.Text(1, FleetTableModel::Sha256),
+           QString::fromStdString(Sha256Of(second).substr(0, 12)));
+  QCOMPARE(f.At(1, FleetTableModel::Sha256).data(Qt::ToolTipRole).toString(),
+           QString::fromStdString(Sha256Of(second)));
+  QCOMPARE(f.Text(2, FleetTableModel::Attempts), QStringLiteral("1"));
+  QVERIFY(!f.Text(3, FleetTableModel::Message).isEmpty());
+  QVERIFY(f.Find<QAction>("actionStart")->isEnabled());
+  f.window->close();
+}
+
+void FleetWindowTest::checkAndDryRunConnectNoFrame() {
+  Fixture f;
+  const auto file = tt::PatternBytes(5000);
+  f.dir.Write("R7Z42P_a.bin", file);
+  f.dir.Write("plain.bin", tt::PatternBytes(100));
+  // Listening stand-ins that serve nothing: a probe's connect needs no accept.
+  StandInFleet fleet({ExpectingNothing(), Absent(), ExpectingNothing()});
+  QVERIFY(f.Open("127.0.0.2,1,R7Z42P_a.bin\n127.0.0.3,1,R7Z42P_a.bin\n127.0.0.4,1,plain.bin\n"));
+  QVERIFY(f.Show(fleet.Port()));
+
+  QVERIFY(f.RunToEnd("actionDryRun"));
+  // The frames were built, nothing was connected; the cameras still wait for them.
+  QCOMPARE(f.States(), (QStringList{"queued", "queued", "refused-file"}));
+  QCOMPARE(f.Text(0, FleetTableModel::Model), QStringLiteral("0x01"));
+  QCOMPARE(f.At(1, FleetTableModel::Sha256).data(Qt::ToolTipRole).toString(),
+           QString::fromStdString(Sha256Of(file)));
+
+  QVERIFY(f.RunToEnd("actionCheck"));
+  QCOMPARE(f.States().mid(0, 2), (QStringList{"reachable", "connect-failed"}));
+  // A probe sends nothing: the connection it made carried no byte.
+  auto probed = fleet.Report(0);
+  QVERIFY(!probed || probed->bytes.empty());
+  f.window->close();
+}
+
+void FleetWindowTest::stopOnceLetsTheRunningCameraFinishAndStartsNoOther() {
+  Fixture f;
+  const auto file = tt::PatternBytes(100000);
+  f.dir.Write("R7Z42P_a.bin", file);
+  StandInFleet fleet({Serving(), ExpectingNothing(), ExpectingNothing()});
+  QVERIFY(
+      f.Open("127.0.0.2,1,R7Z42P_a.bin\n127.0.0.3,1,R7Z42P_a.bin\n"
+             "127.0.0.4,1,R7Z42P_a.bin\n"));
+  QVERIFY(f.Show(fleet.Port()));
+  f.Find<QSpinBox>("IDC_JOBS")->setValue(1);
+
+  f.Trigger("actionStart");
+  // The first camera's Load ends with a two-second pause: it is still running then.
+  QTRY_VERIFY_WITH_TIMEOUT(f.States().at(0) == "sending" || f.States().at(0) == "pause",
+                           RUN_TIMEOUT_MS);
+  f.Trigger("actionStop");
+  QTRY_COMPARE_WITH_TIMEOUT(f.runs.count(), 1, RUN_TIMEOUT_MS);
+
+  QCOMPARE(f.States(), (QStringList{"delivered", "not-started", "not-started"}));
+  QCOMPARE(fleet.Report(0)->bytes, tt::ExpectedFrame(1, 1, file));
+  QVERIFY(!fleet.Report(1));
+  QVERIFY(!fleet.Report(2));
+  f.window->close();
+}
+
+void FleetWindowTest::stopTwiceAbortsTheRunningCamerasAndStartsNoOther() {
+  Fixture f;
+  f.dir.Write("R7Z42P_a.bin", tt::PatternBytes(4'000'000));
+  StandInFleet fleet({Serving(Stalling()), Serving(Stalling()), ExpectingNothing()});
+  QVERIFY(
+      f.Open("127.0.0.2,1,R7Z42P_a.bin\n127.0.0.3,1,R7Z42P_a.bin\n"
+             "127.0.0.4,1,R7Z42P_a.bin\n"));
+  QVERIFY(f.Show(fleet.Port()));
+  f.Find<QSpinBox>("IDC_JOBS")->setValue(2);
+
+  f.Trigger("actionStart");
+  QTRY_VERIFY_WITH_TIMEOUT(f.States().mid(0, 2) == QStringList(2, QStringLiteral("sending")),
+                           RUN_TIMEOUT_MS);
+  f.Trigger("actionStop");
+  f.Trigger("actionStop");
+  QTRY_COMPARE_WITH_TIMEOUT(f.runs.count(), 1, RUN_TIMEOUT_MS);
+
+  QCOMPARE(f.States(), (QStringList{"lost", "lost", "not-started"}));
+  QVERIFY(fleet.Report(0)->stoppedReading);
+  QVERIFY(fleet.Report(1)->stoppedReading);
+  QVERIFY(!fleet.Report(2));
+  QVERIFY(f.Percent(0) < 100);
+  f.window->close();
+}
+
+void FleetWindowTest::retryFailedSendsExactlyTheFailedRows() {
+  Fixture f;
+  const auto file = tt::PatternBytes(200000);
+  f.dir.Write("R7Z42P_a.bin", file);
+  f.dir.Write("plain.bin", tt::PatternBytes(100));
+  unsigned port = 0;
+  {
+    StandInFleet fleet({Serving(), Absent(), Serving({.resetAfter = 50000}), ExpectingNothing()});
+    port = fleet.Port();
+    QVERIFY(
+        f.Open("127.0.0.2,1,R7Z42P_a.bin\n127.0.0.3,1,R7Z42P_a.bin\n"
+               "127.0.0.4,1,R7Z42P_a.bin\n127.0.0.5,1,plain.bin\n"));
+    QVERIFY(f.Show(port));
+    QVERIFY(f.RunToEnd("actionStart"));
+    QCOMPARE(f.States(), (QStringList{"delivered", "connect-failed", "lost", "refused-file"}));
+    QVERIFY(fleet.Report(0));
+    QVERIFY(fleet.Report(2));
+  }
+  // Now every camera is there and well: only the three that failed are run again.
+  StandInFleet fleet({ExpectingNothing(), Serving(), Serving(), ExpectingNothing()}, port);
+  const qsizetype before = f.records.count();
+  QVERIFY(f.RunToEnd("actionRetryFailed"));
+
+  QCOMPARE(f.RecordedRows(before), (QList<int>{1, 2, 3}));
+  QCOMPARE(f.States(), (QStringList{"delivered", "delivered", "delivered", "refused-file"}));
+  QVERIFY(!fleet.Report(0));  // delivered once is never sent again
+  QCOMPARE(fleet.Report(1)->bytes, tt::ExpectedFrame(1, 1, file));
+  QCOMPARE(fleet.Report(2)->bytes, tt::ExpectedFrame(1, 1, file));
+  QVERIFY(!fleet.Report(3));
+  f.window->close();
+}
+
+void FleetWindowTest::closeDuringARunAsksThenAbortsAndClosesOnceEnded() {
+  Fixture f;
+  f.dir.Write("R7Z42P_a.bin", tt::PatternBytes(4'000'000));
+  StandInFleet fleet({Serving(Stalling())});
+  QVERIFY(f.Open("127.0.0.2,1,R7Z42P_a.bin\n"));
+  QVERIFY(f.Show(fleet.Port()));
+  f.Trigger("actionStart");
+  QTRY_COMPARE_WITH_TIMEOUT(f.States().at(0), QStringLiteral("sending"), RUN_TIMEOUT_MS);
+
+  ui::FleetMessageBox::SetNextAnswer(QMessageBox::No);
+  QVERIFY(!f.window->close());
+  QVERIFY(f.window->isVisible());
+  QVERIFY(f.window->IsBusy());
+  QVERIFY(ui::FleetMessageBox::LastText().contains(QStringLiteral("Stop them")));
+
+  ui::FleetMessageBox::SetNextAnswer(QMessageBox::Yes);
+  QVERIFY(!f.window->close());  // not yet: the run ends first
+  QTRY_VERIFY_WITH_TIMEOUT(!f.window->isVisible(), RUN_TIMEOUT_MS);
+  QCOMPARE(f.runs.count(), 1);
+  QCOMPARE(f.RecordedRows(), QList<int>{0});  // the record came before the window went
+  QCOMPARE(f.States(), QStringList{"lost"});
+  QVERIFY(fleet.Report(0)->stoppedReading);
+}
+
+void FleetWindowTest::malformedCsvIsRefusedWithItsLineAndTheTableKept_data() {
+  QTest::addColumn<QString>("csv");
+  QTest::addColumn<QString>("says");
+  QTest::newRow("missing field") << "127.0.0.2,1,a.bin\n# fine so far\n127.0.0.3,1\n"
+                                 << "line 3";
+  QTest::newRow("address twice") << "127.0.0.2,1,a.bin\n127.0.0.2,2,a.bin\n"
+                                 << "line 2";
+  QTest::newRow("not an address") << "ip,channel,file\n127.0.0.2,1,a.bin\n127.0.0.300,1,a.bin\n"
+                                  << "line 3";
+}
+
+void FleetWindowTest::malformedCsvIsRefusedWithItsLineAndTheTableKept() {
+  QFETCH(QString, csv);
+  QFETCH(QString, says);
+  Fixture f;
+  QVERIFY(f.Open("127.0.0.9,5,kept.bin\n"));
+  QVERIFY(f.Show(tt::UnusedLoopbackPort()));
+  const std::string text = csv.toStdString();
+  const std::string path = f.dir.Write("bad.csv", {text.begin(), text.end()});
+
+  ui::fleetFileDialog()->SetNextFileName(QString::fromStdString(path));
+  ui::FleetMessageBox::SetNextAnswer(QMessageBox::Ok);
+  f.Trigger("actionOpenCsv");
+
+  QVERIFY2(ui::FleetMessageBox::LastText().contains(says),
+           qPrintable(ui::FleetMessageBox::LastText()));
+  QCOMPARE(f.window->Model()->rowCount(), 1);
+  QCOMPARE(f.Text(0, FleetTableModel::Ip), QStringLiteral("127.0.0.9"));
+  QCOMPARE(f.Text(0, FleetTableModel::Channel), QStringLiteral("5"));
+  f.window->close();
+}
+
+void FleetWindowTest::addCameraPassesTheSameCheckAsAList() {
+  Fixture f;
+  QVERIFY(f.Open("127.0.0.2,1,a.bin\n"));
+  QVERIFY(f.Show(tt::UnusedLoopbackPort()));
+  const auto fill = [](const QString& address, const QString& channel) {
+    tt::WhenModal<ui::AddCameraDialog>([=](ui::AddCameraDialog* dialog) {
+      auto* ip = dialog->findChild<ui::CIpAddressControl*>(QStringLiteral("IDC_CAMERA_ADDRESS"));
+      const QStringList fields = address.split(QLatin1Char('.'));
+      for (int i = 0; i < 4; ++i) ip->Field(i)->setText(fields.at(i));
+      dialog->findChild<QComboBox*>(QStringLiteral("IDC_CHANNEL_COMBO"))->setEditText(channel);
+      dialog->findChild<QLineEdit*>(QStringLiteral("IDC_FIRMWARE_PATH"))
+          ->setText(QStringLiteral("/images/R7Z42P_b.bin"));
+      dialog->accept();
+    });
+  };
+
+  fill(QStringLiteral("127.0.0.3"), QStringLiteral("12"));
+  f.Trigger("actionAddCamera");
+  QCOMPARE(f.window->Model()->rowCount(), 2);
+  QCOMPARE(f.Text(1, FleetTableModel::Ip), QStringLiteral("127.0.0.3"));
+  QCOMPARE(f.Text(1, FleetTableModel::Channel), QStringLiteral("12"));
+  QCOMPARE(f.Text(1, FleetTableModel::File), QStringLiteral("R7Z42P_b.bin"));
+  QCOMPARE(f.States().at(1), QStringLiteral("queued"));
+
+  // The same address again, and a channel that is no channel: refused, the table as it was.
+  ui::FleetMessageBox::SetNextAnswer(QMessageBox::Ok);
+  fill(QStringLiteral("127.0.0.2"), QStringLiteral("7"));
+  f.Trigger("actionAddCamera");
+  QVERIFY2(ui::FleetMessageBox::LastText().contains(QStringLiteral("127.0.0.2")),
+           qPrintable(ui::FleetMessageBox::LastText()));
+  ui::FleetMessageBox::SetNextAnswer(QMessageBox::Ok);
+  fill(QStringLiteral("127.0.0.4"), QStringLiteral("xyz"));
+  f.Trigger("actionAddCamera");
+  QVERIFY2(ui::FleetMessageBox::LastText().contains(QStringLiteral("row 3")),
+           qPrintable(ui::FleetMessageBox::LastText()));
+  QCOMPARE(f.window->Model()->rowCount(), 2);
+
+  f.window->findChild<QTableView*>(QStringLiteral("IDC_CAMERA_TABLE"))->selectRow(0);
+  f.Trigger("actionRemove");
+  QCOMPARE(f.window->Model()->rowCount(), 1);
+  QCOMPARE(f.Text(0, FleetTableModel::Ip), QStringLiteral("127.0.0.3"));
+  f.window->close();
+}
+
+void FleetWindowTest::scanAddsExactlyTheListeningCameras() {
+  Fixture f;
+  // Of 127.0.0.2..9, only .3, .5 and .6 listen; .5 is in the list already.
+  StandInFleet fleet({Absent(), ExpectingNothing(), Absent(), ExpectingNothing(),
+                      ExpectingNothing(), Absent(), Absent(), Absent()});
+  QVERIFY(f.Open("127.0.0.5,1,old.bin\n"));
+  QVERIFY(f.Show(fleet.Port()));
+  tt::WhenModal<ui::ScanDialog>([](ui::ScanDialog* dialog) {
+    dialog->findChild<QLineEdit*>(QStringLiteral("IDC_SCAN_RANGE"))
+        ->setText(QStringLiteral("127.0.0.2-127.0.0.9"));
+    dialog->findChild<QComboBox*>(QStringLiteral("IDC_CHANNEL_COMBO"))
+        ->setEditText(QStringLiteral("3"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("IDC_FIRMWARE_PATH"))
+        ->setText(QStringLiteral("/images/R7Z42P_new.bin"));
+    dialog->accept();
+  });
+  QSignalSpy scans(f.window.get(), &FleetWindow::scanEnded);
+  f.Trigger("actionScan");
+  QTRY_COMPARE_WITH_TIMEOUT(scans.count(), 1, RUN_TIMEOUT_MS);
+
+  QCOMPARE(f.window->Model()->rowCount(), 3);
+  const QStringList expected{"127.0.0.5", "127.0.0.3", "127.0.0.6"};
+  for (int row = 0; row < 3; ++row) QCOMPARE(f.Text(row, FleetTableModel::Ip), expected.at(row));
+  QCOMPARE(f.Text(0, FleetTableModel::File), QStringLiteral("old.bin"));
+  for (int row = 1; row < 3; ++row) {
+    QCOMPARE(f.Text(row, FleetTableModel::Channel), QStringLiteral("3"));
+    QCOMPARE(f.Text(row, FleetTableModel::File), QStringLiteral("R7Z42P_new.bin"));
+  }
+  f.window->close();
+}
+
+void FleetWindowTest::actionsSpeakTheDesktopLanguage() {
+  // Run under LANG=ko_KR.UTF-8 as its own test too; elsewhere in English.
+  const bool korean = QLocale::system().language() == QLocale::Korean;
+  Fixture f;
+  QCOMPARE(f.Find<QAction>("actionStart")->text(),
+           korean ? QStringLiteral("시작(&S)") : QStringLiteral("&Start"));
+  QCOMPARE(f.window->Model()->headerData(FleetTableModel::State, Qt::Horizontal).toString(),
+           korean ? QStringLiteral("상태") : QStringLiteral("State"));
+  QVERIFY(f.Open("127.0.0.2,1,a.bin\n"));
+  QCOMPARE(f.Text(0, FleetTableModel::State),
+           korean ? QStringLiteral("대기") : QStringLiteral("queued"));
+}
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ui::InstallFleetTranslations(app);
+  FleetWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "fleet_window_test.moc"
