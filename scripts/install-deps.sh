@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libcli11-dev nlohmann-json3-dev libssl-dev
-  qt6-base-dev qt6-translations-l10n fonts-nanum
+  qt6-base-dev qt6-translations-l10n qt6-l10n-tools fonts-nanum
 )
 if [ "${1:-}" = "--windows" ]; then
   packages=(
