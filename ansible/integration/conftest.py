@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from stand_in_cameras import StandInCamera, free_port
+from stand_in_cameras import StandInCamera
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ANSIBLE_DIR = os.path.dirname(HERE)
@@ -42,15 +42,20 @@ class Rollout(object):
         self.firmware_dir.mkdir()
         for number, site in enumerate(SITES.values()):
             (self.firmware_dir / site['firmware']).write_bytes(os.urandom(200000 + number * 999))
-        self.port = free_port('127.77.1.1')
+        self.port = None
         self.cameras = {}
 
     def start_cameras(self, absent=(), extra=None):
-        """A stand-in for every camera but the absent ones; extra options per camera."""
+        """A stand-in for every camera but the absent ones; extra options per camera.
+
+        The first takes a free port; the others listen on the same one, each on its address.
+        """
         for name in camera_names():
             if name not in absent:
-                self.cameras[name] = StandInCamera(CAMSIM, camera_address(name), self.port,
-                                                   (extra or {}).get(name, ()))
+                camera = StandInCamera(CAMSIM, camera_address(name), self.port or 0,
+                                       (extra or {}).get(name, ()))
+                self.port = camera.port
+                self.cameras[name] = camera
 
     def receptions(self):
         return dict((name, camera.receptions()) for name, camera in self.cameras.items())
@@ -74,8 +79,9 @@ class Rollout(object):
             vars=dict(ansible_connection='local', ansible_python_interpreter='/usr/bin/python3'),
             children=dict(
                 relays=dict(hosts=dict(('relay-' + site, {}) for site in SITES)),
-                cameras=dict(children=sites, vars=dict(firmware_dir=str(self.firmware_dir),
-                                                       camera_port=self.port)))))
+                cameras=dict(children=sites, vars=dict(firmware_dir=str(self.firmware_dir))))))
+        if self.port:
+            inventory['all']['children']['cameras']['vars']['camera_port'] = self.port
         path = self.root / 'inventory.json'
         path.write_text(json.dumps(inventory, indent=2))
         return str(path)

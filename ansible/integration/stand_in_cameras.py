@@ -60,13 +60,6 @@ class StandInCamera(object):
         self.process.stdout.close()
 
 
-def free_port(address):
-    """A port free on address now; the stand-ins of one test share it, each on its address."""
-    with socket.socket() as probe:
-        probe.bind((address, 0))
-        return probe.getsockname()[1]
-
-
 def frame_header(frame):
     """What tessaro-camsim prints about a frame, computed from the frame's bytes."""
     return {

@@ -1,6 +1,7 @@
 # docs/ansible.md shows the example files as they are tested, not copies that drift.
 
 import os
+import subprocess
 
 import pytest
 
@@ -14,3 +15,12 @@ def test_docs_show_the_example_file_whole(name):
     with open(os.path.join(EXAMPLES, name)) as example, open(DOC) as doc:
         text = doc.read()
         assert '`%s`:\n\n```yaml\n%s```' % (name, example.read()) in text
+
+
+@pytest.mark.parametrize('playbook', ['relays.yml', 'rollout.yml', 'fetch-reports.yml'])
+def test_example_playbooks_pass_the_syntax_check(playbook):
+    environment = dict(os.environ, ANSIBLE_COLLECTIONS_PATH=ANSIBLE_DIR)
+    run = subprocess.run(['ansible-playbook', '--syntax-check', '-i',
+                          os.path.join(EXAMPLES, 'inventory.yml'), os.path.join(EXAMPLES, playbook)],
+                         env=environment, capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr

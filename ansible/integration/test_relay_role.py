@@ -2,10 +2,11 @@
 # is wanted. The binary is a stand-in that answers --version as tessaro-cli does.
 
 import os
+import subprocess
 
 import pytest
 
-from conftest import Rollout
+from conftest import TESSARO_CLI, Rollout, cli_has
 
 PLAY = '''
 - hosts: relays
@@ -46,3 +47,19 @@ def test_relay_gets_the_binary_and_its_version_is_checked(tmp_path, wanted, fail
         facts = [task['hosts'] for task in record['tasks']
                  if task['task'].endswith(': Tell later tasks where tessaro-cli is')]
         assert facts[0]['relay-north']['ansible_facts']['tessaro_cli'] == str(installed)
+
+
+def test_relay_gets_this_build_of_tessaro_cli(tmp_path):
+    if not cli_has('--version'):
+        pytest.skip('this build of tessaro-cli has no --version yet')
+    installed = tmp_path / 'relay' / 'tessaro-cli'
+    installed.parent.mkdir()
+    (tmp_path / 'plays').mkdir()
+    (tmp_path / 'plays' / 'relay.yml').write_text(PLAY)
+    version = subprocess.run([TESSARO_CLI, '--version'], capture_output=True, text=True,
+                             check=True).stdout.split()[-1]
+    rc, record = Rollout(tmp_path, examples=str(tmp_path / 'plays')).play(
+        'relay.yml', '-e', 'tessaro_relay_binary=%s' % TESSARO_CLI,
+        '-e', 'tessaro_relay_cli_path=%s' % installed, '-e', 'tessaro_relay_version=%s' % version)
+    assert rc == 0
+    assert installed.read_bytes() == open(TESSARO_CLI, 'rb').read()
