@@ -13,6 +13,7 @@
 #include "fleet/report.h"
 #include "fleet/scan.h"
 #include "platform/ctrl_c.h"
+#include "platform/output_file.h"
 
 namespace tessaro::cli {
 
@@ -255,41 +256,72 @@ void ApplyTimes(CliOptions& options) {
   if (options.sendBuffer != "auto") options.settings.sendBufferSize = std::stoi(options.sendBuffer);
 }
 
-// The run's terminal and its streams.
+// The run's terminal, its streams and its outputs, which were created before anything was read
+// or sent.
 struct Console {
   std::ostream& out;
   std::ostream& err;
   bool errIsTerminal;
+  std::chrono::system_clock::time_point started = std::chrono::system_clock::now();
+  std::optional<platform::OutputFile> report, frame;
 };
 
-bool Report(const std::string& path, const std::vector<CameraRecord>& records,
-            std::chrono::system_clock::time_point started, std::ostream& err) {
-  if (path.empty()) return true;
+// The exit status of records whose report, when asked for, has been written.
+int Reported(const std::vector<CameraRecord>& records, Console& console) {
+  if (!console.report) return static_cast<int>(StatusOf(records));
   std::string error;
-  if (!WriteReport(path, ReportJson(records, started, std::chrono::system_clock::now()), error)) {
-    err << "error: " << error << std::endl;
+  const std::string json = ReportJson(records, console.started, std::chrono::system_clock::now());
+  if (!WriteReport(*console.report, json, error)) {
+    console.err << "error: " << error << std::endl;
+    return static_cast<int>(ExitStatus::ReportUnwritten);
+  }
+  return static_cast<int>(StatusOf(records));
+}
+
+// An output that is one of the inputs would destroy it: refused before anything is read or sent.
+std::string OutputOverInput(const CliOptions& options, const std::vector<std::string>& inputs) {
+  for (const std::string* output : {&options.reportPath, &options.framePath}) {
+    if (output->empty()) continue;
+    for (const std::string& input : inputs)
+      if (platform::SameFile(*output, input))
+        return *output + " is " + (input == *output ? "also an input" : input) +
+               ": an output never replaces an input";
+  }
+  if (!options.reportPath.empty() && platform::SameFile(options.reportPath, options.framePath))
+    return "--report and --out name the same file";
+  return {};
+}
+
+// Creates the outputs' temporary files, so that a destination that cannot be written is known
+// before the first connect; false, with the reason told, when one cannot.
+bool CreateOutputs(const CliOptions& options, Console& console) {
+  std::string error;
+  if (!options.reportPath.empty() &&
+      !(console.report = platform::OutputFile::Create(options.reportPath, error))) {
+    console.err << "error: " << error << std::endl;
+    return false;
+  }
+  if (!options.framePath.empty() &&
+      !(console.frame = platform::OutputFile::Create(options.framePath, error))) {
+    console.err << "error: " << error << std::endl;
     return false;
   }
   return true;
 }
 
-// The exit status of records whose report, when asked for, has been written.
-int Reported(const CliOptions& options, const std::vector<CameraRecord>& records,
-             std::chrono::system_clock::time_point started, std::ostream& err) {
-  if (!Report(options.reportPath, records, started, err))
-    return static_cast<int>(std::max(StatusOf(records), ExitStatus::ReportUnwritten));
-  return static_cast<int>(StatusOf(records));
-}
-
 int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& jobs,
-                    const Console& console, std::chrono::system_clock::time_point started) {
+                    Console& console) {
   BatchBoard board(console.err, console.errIsTerminal, jobs);
   const std::vector<CameraRecord> records =
       RunFleet(jobs, options.settings, options.probe ? FleetTask::Probe : FleetTask::Upload,
                options.parallel, board, platform::CountCtrlC());
   board.End();
   console.err << FleetSummary(records) << std::endl;
-  const int status = Reported(options, records, started, console.err);
+  int status = Reported(records, console);
+  // Ended from outside (SIGTERM, SIGHUP): the record is written, and the status says why.
+  if (const int signal = platform::EndingSignal();
+      signal != 0 && status != static_cast<int>(ExitStatus::ReportUnwritten))
+    status = 128 + signal;
   if (status != static_cast<int>(ExitStatus::ReportUnwritten) && !options.reportPath.empty())
     console.err << "report: " << options.reportPath << std::endl;
   return status;
@@ -305,8 +337,7 @@ CameraJob SingleJob(const CliOptions& options) {
 }
 
 // Built and hashed as an upload would; nothing is connected.
-int RunDryRun(const CliOptions& options, const Console& console,
-              std::chrono::system_clock::time_point started) {
+int RunDryRun(const CliOptions& options, Console& console) {
   const CameraJob job = SingleJob(options);
   ImageStore images({job});
   StreamMessageSink messages(console.err);
@@ -315,23 +346,25 @@ int RunDryRun(const CliOptions& options, const Console& console,
     const auto image = images.Acquire(job.path, messages);  // read already: shared, silent
     const auto payload = image->Payload(*engine::ParseChannelText(job.channelText));
     PrintFrameSummary(payload, image->Sha256(), console.out);
-    if (!options.framePath.empty() && !WriteFrame(payload, options.framePath, console.err))
-      return static_cast<int>(ExitStatus::FileRefused);
+    std::string error;
+    if (console.frame && !WriteFrame(payload, *console.frame, error)) {
+      console.err << "error: " << error << std::endl;
+      return static_cast<int>(ExitStatus::ReportUnwritten);
+    }
   } else if (!record.detail.empty()) {
     console.err << record.detail << std::endl;
   }
-  return Reported(options, {record}, started, console.err);
+  return Reported({record}, console);
 }
 
-int RunProbe(const CliOptions& options, const Console& console,
-             std::chrono::system_clock::time_point started) {
+int RunProbe(const CliOptions& options, Console& console) {
   engine::CUploadSocket socket(options.settings.makeSocket(), SocketOptionsFor(options.settings));
   const CameraRecord record = ProbeCamera(SingleJob(options), options.settings, socket);
   console.err << record.detail << std::endl;
-  return Reported(options, {record}, started, console.err);
+  return Reported({record}, console);
 }
 
-int RunScan(CliOptions options, const Console& console) {
+int RunScan(CliOptions options, Console& console) {
   const auto range = ParseAddressRange(options.scanRange);
   if (const auto* problem = std::get_if<std::string>(&range)) {
     console.err << "tessaro-cli: --scan: " << *problem << std::endl;
@@ -351,8 +384,7 @@ int RunScan(CliOptions options, const Console& console) {
   return static_cast<int>(found.empty() ? ExitStatus::CannotConnect : ExitStatus::Uploaded);
 }
 
-int RunSingle(const CliOptions& options, const Console& console,
-              std::chrono::system_clock::time_point started) {
+int RunSingle(const CliOptions& options, Console& console) {
   const CameraJob job = SingleJob(options);
   std::unique_ptr<platform::ProgressSink> progress;
   if (console.errIsTerminal)
@@ -382,11 +414,10 @@ int RunSingle(const CliOptions& options, const Console& console,
   if (options.settings.expectedSha256.empty() && !record.fileSha256.empty())
     console.err << "file sha256: " << record.fileSha256 << std::endl;
   if (!record.detail.empty()) console.err << record.detail << std::endl;
-  return Reported(options, {record}, started, console.err);
+  return Reported({record}, console);
 }
 
-int RunCameraLists(const CliOptions& options, const Console& console,
-                   std::chrono::system_clock::time_point started) {
+int RunCameraLists(const CliOptions& options, Console& console) {
   auto read = options.batchPath.empty() ? ReadFailedFromReport(options.retryPath)
                                         : ReadBatchFile(options.batchPath);
   const std::string& source = options.batchPath.empty() ? options.retryPath : options.batchPath;
@@ -396,12 +427,19 @@ int RunCameraLists(const CliOptions& options, const Console& console,
     return static_cast<int>(ExitStatus::Usage);
   }
   const auto& jobs = std::get<std::vector<CameraJob>>(read);
+  std::vector<std::string> files;
+  for (const CameraJob& job : jobs) files.push_back(job.path);
+  if (const std::string overwrite = OutputOverInput(options, files); !overwrite.empty()) {
+    console.err << "tessaro-cli: " << overwrite << "\nRun with --help for more information.\n";
+    return static_cast<int>(ExitStatus::Usage);
+  }
   if (jobs.empty()) {
     console.err << "nothing to run again: every camera in " << options.retryPath << " was delivered"
                 << std::endl;
     return static_cast<int>(ExitStatus::Uploaded);
   }
-  return RunFleetCommand(options, jobs, console, started);
+  if (!CreateOutputs(options, console)) return static_cast<int>(ExitStatus::ReportUnwritten);
+  return RunFleetCommand(options, jobs, console);
 }
 
 }  // namespace
@@ -428,13 +466,20 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     return static_cast<int>(ExitStatus::Usage);
   }
   ApplyTimes(options);
-  const auto started = std::chrono::system_clock::now();
-  const Console console{out, err, errIsTerminal};
+  Console console{
+      .out = out, .err = err, .errIsTerminal = errIsTerminal, .report = {}, .frame = {}};
   if (!options.scanRange.empty()) return RunScan(options, console);
-  if (options.Fleet()) return RunCameraLists(options, console, started);
-  if (options.dryRun) return RunDryRun(options, console, started);
-  if (options.probe) return RunProbe(options, console, started);
-  return RunSingle(options, console, started);
+  const std::string overwrite =
+      OutputOverInput(options, {options.firmwarePath, options.batchPath, options.retryPath});
+  if (!overwrite.empty()) {
+    err << "tessaro-cli: " << overwrite << "\nRun with --help for more information.\n";
+    return static_cast<int>(ExitStatus::Usage);
+  }
+  if (options.Fleet()) return RunCameraLists(options, console);
+  if (!CreateOutputs(options, console)) return static_cast<int>(ExitStatus::ReportUnwritten);
+  if (options.dryRun) return RunDryRun(options, console);
+  if (options.probe) return RunProbe(options, console);
+  return RunSingle(options, console);
 }
 
 }  // namespace tessaro::cli

@@ -110,23 +110,13 @@ void PrintFrameSummary(const engine::PayloadView& payload, const std::string& fi
       << "frame sha256: " << frame.HexDigest() << "\n";
 }
 
-bool WriteFrame(const engine::PayloadView& payload, const std::string& utf8Path,
-                std::ostream& err) {
-  const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+bool WriteFrame(const engine::PayloadView& payload, platform::OutputFile& file,
+                std::string& error) {
   const auto header = engine::FrameHeader(payload.length);
-  out.write(reinterpret_cast<const char*>(header.data()),
-            static_cast<std::streamsize>(header.size()));
-  out.write(reinterpret_cast<const char*>(payload.prefix.data()),
-            static_cast<std::streamsize>(payload.prefix.size()));
-  out.write(reinterpret_cast<const char*>(payload.fileBytes),
-            static_cast<std::streamsize>(payload.length - engine::IMAGE_PREFIX_SIZE));
-  out.close();
-  if (!out) {
-    err << "error: cannot write the frame to " << utf8Path << std::endl;
-    return false;
-  }
-  return true;
+  return file.Write(header.data(), header.size(), error) &&
+         file.Write(payload.prefix.data(), payload.prefix.size(), error) &&
+         file.Write(payload.fileBytes, payload.length - engine::IMAGE_PREFIX_SIZE, error) &&
+         file.Commit(error);
 }
 
 }  // namespace tessaro::fleet

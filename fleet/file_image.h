@@ -13,6 +13,7 @@
 #include "engine/firmware_image.h"
 #include "fleet/camera_list.h"
 #include "platform/message_sink.h"
+#include "platform/output_file.h"
 
 namespace tessaro::fleet {
 
@@ -76,7 +77,7 @@ std::string ChecksumRefusal(const FileImage& image, const std::string& expectedS
 void PrintFrameSummary(const engine::PayloadView& payload, const std::string& fileSha256,
                        std::ostream& out);
 
-// Writes the frame exactly as it would travel; false with a message on `err` when it cannot.
-bool WriteFrame(const engine::PayloadView& payload, const std::string& utf8Path, std::ostream& err);
+// Writes the frame exactly as it would travel, whole or not at all; false with the reason.
+bool WriteFrame(const engine::PayloadView& payload, platform::OutputFile& file, std::string& error);
 
 }  // namespace tessaro::fleet

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/output_file.h"
 #include "res/version.h"
 
 namespace tessaro::fleet {
@@ -99,12 +100,12 @@ std::string ReportJson(const std::vector<CameraRecord>& records,
 }
 
 bool WriteReport(const std::string& utf8Path, const std::string& json, std::string& error) {
-  std::ofstream out(PathOf(utf8Path), std::ios::binary | std::ios::trunc);
-  out << json;
-  out.close();
-  if (out) return true;
-  error = "cannot write the report to " + utf8Path;
-  return false;
+  std::optional<platform::OutputFile> file = platform::OutputFile::Create(utf8Path, error);
+  return file && WriteReport(*file, json, error);
+}
+
+bool WriteReport(platform::OutputFile& file, const std::string& json, std::string& error) {
+  return file.Write(json, error) && file.Commit(error);
 }
 
 CameraList ReadFailedFromReport(const std::string& utf8Path) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fleet/camera_list.h"
+#include "platform/output_file.h"
 
 namespace tessaro::fleet {
 
@@ -47,8 +48,11 @@ struct CameraRecord {
 std::string ReportJson(const std::vector<CameraRecord>& records,
                        std::chrono::system_clock::time_point started,
                        std::chrono::system_clock::time_point finished);
-// False with a reason when the file cannot be written.
+// Written whole or not at all: an older report at the path stays whole when the new one cannot be
+// written. False with the system's reason.
 bool WriteReport(const std::string& utf8Path, const std::string& json, std::string& error);
+// Into a destination created (and so checked) before the run began.
+bool WriteReport(platform::OutputFile& file, const std::string& json, std::string& error);
 
 // The cameras of an earlier report that did not reach `delivered`, to be run again as they were.
 // Passes the same check as a batch file.

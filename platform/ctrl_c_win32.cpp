@@ -16,6 +16,8 @@ BOOL WINAPI OnControl(DWORD event) {
 
 }  // namespace
 
+int EndingSignal() { return 0; }
+
 const std::atomic<int>& CountCtrlC() {
   static const bool installed = ::SetConsoleCtrlHandler(OnControl, TRUE) != 0;
   (void)installed;

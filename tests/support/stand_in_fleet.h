@@ -19,9 +19,9 @@ struct Camera {
   enum Role { Serves, ExpectsNothing, Absent } role = Serves;
   tools::CamSimBehaviour behaviour;
 };
-Camera Serving(tools::CamSimBehaviour behaviour = {}) { return {Camera::Serves, behaviour}; }
-Camera ExpectingNothing() { return {Camera::ExpectsNothing, {}}; }
-Camera Absent() { return {Camera::Absent, {}}; }
+inline Camera Serving(tools::CamSimBehaviour behaviour = {}) { return {Camera::Serves, behaviour}; }
+inline Camera ExpectingNothing() { return {Camera::ExpectsNothing, {}}; }
+inline Camera Absent() { return {Camera::Absent, {}}; }
 
 // Stand-in cameras on 127.0.0.2, 127.0.0.3, ... all on one port, as real cameras share 8399.
 class Fleet {

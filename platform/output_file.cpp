@@ -1,0 +1,24 @@
+#include "platform/output_file.h"
+
+#include <utility>
+
+namespace tessaro::platform {
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, kNoHandle)),
+      m_target(std::move(other.m_target)),
+      m_temporary(std::exchange(other.m_temporary, {})) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    Abandon();
+    m_handle = std::exchange(other.m_handle, kNoHandle);
+    m_target = std::move(other.m_target);
+    m_temporary = std::exchange(other.m_temporary, {});
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() { Abandon(); }
+
+}  // namespace tessaro::platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tessaro::platform {
+
+// A record written whole or not at all: the bytes go to a temporary file beside the target, which
+// replaces the target only once they are all on disk. Until then an older file at the target
+// stays as it was; an output given up (or never committed) leaves nothing behind. Paths are UTF-8.
+class OutputFile {
+ public:
+  // Creates the temporary file at once, so that a destination that cannot be written (a missing
+  // folder, a folder as the target, a read-only mount) is known before any work; empty with the
+  // system's reason when it cannot.
+  static std::optional<OutputFile> Create(const std::string& target, std::string& error);
+
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();  // removes the temporary file unless committed
+
+  bool Write(const std::uint8_t* data, std::size_t count, std::string& error);
+  bool Write(const std::string& text, std::string& error) {
+    return Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), error);
+  }
+  // Flushes the bytes to disk and renames the temporary file over the target.
+  bool Commit(std::string& error);
+
+  const std::string& Target() const { return m_target; }
+
+ private:
+  using Handle = std::intptr_t;
+  static constexpr Handle kNoHandle = -1;
+  OutputFile(Handle handle, std::string target, std::string temporary)
+      : m_handle(handle), m_target(std::move(target)), m_temporary(std::move(temporary)) {}
+  void Abandon();
+
+  Handle m_handle = kNoHandle;
+  std::string m_target, m_temporary;
+};
+
+// True when both paths name one existing file (the same file by another name, a link included).
+bool SameFile(const std::string& first, const std::string& second);
+
+}  // namespace tessaro::platform

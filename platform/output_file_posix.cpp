@@ -1,0 +1,82 @@
+// Records written whole on POSIX systems: a temporary file, fsync, rename.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/output_file.h"
+
+namespace tessaro::platform {
+
+namespace {
+std::string Reason(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+}  // namespace
+
+std::optional<OutputFile> OutputFile::Create(const std::string& target, std::string& error) {
+  // The rename would replace whatever is there: a device such as /dev/full, or a folder, is no
+  // record to replace.
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    error = "cannot write " + target + ": not a regular file";
+    return std::nullopt;
+  }
+  // Named after the process, so that two runs writing beside each other never share one.
+  const std::string temporary = target + ".tmp-" + std::to_string(::getpid());
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    error = Reason("cannot create a file beside", target);
+    return std::nullopt;
+  }
+  return OutputFile(fd, target, temporary);
+}
+
+bool OutputFile::Write(const std::uint8_t* data, std::size_t count, std::string& error) {
+  while (count > 0) {
+    const ssize_t written = ::write(static_cast<int>(m_handle), data, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = Reason("cannot write", m_target);
+      return false;
+    }
+    data += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool OutputFile::Commit(std::string& error) {
+  const int fd = static_cast<int>(m_handle);
+  if (::fsync(fd) != 0) {
+    error = Reason("cannot write", m_target);
+    return false;
+  }
+  m_handle = kNoHandle;
+  if (::close(fd) != 0 || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    error = Reason("cannot write", m_target);
+    ::unlink(m_temporary.c_str());
+    return false;
+  }
+  m_temporary.clear();
+  return true;
+}
+
+void OutputFile::Abandon() {
+  if (m_handle != kNoHandle) ::close(static_cast<int>(m_handle));
+  if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+  m_handle = kNoHandle;
+  m_temporary.clear();
+}
+
+bool SameFile(const std::string& first, const std::string& second) {
+  std::error_code ignored;
+  return std::filesystem::equivalent(first, second, ignored);
+}
+
+}  // namespace tessaro::platform

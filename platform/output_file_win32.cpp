@@ -1,0 +1,94 @@
+// Records written whole on Windows: a temporary file, FlushFileBuffers, MoveFileExW.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/output_file.h"
+#include "platform/utf16.h"
+
+namespace tessaro::platform {
+
+namespace {
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+std::string Reason(const std::string& what, const std::string& path) {
+  wchar_t* text = nullptr;
+  const DWORD code = ::GetLastError();
+  ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring reason = text ? text : L"";
+  if (text) ::LocalFree(text);
+  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
+                             reason.back() == L' ' || reason.back() == L'.'))
+    reason.pop_back();
+  return what + " " + path + ": " + NarrowToUtf8(reason);
+}
+}  // namespace
+
+std::optional<OutputFile> OutputFile::Create(const std::string& target, std::string& error) {
+  // The rename would replace whatever is there: a folder or a device is no record to replace.
+  const DWORD attributes = ::GetFileAttributesW(WidenUtf8(target).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) {
+    error = "cannot write " + target + ": not a regular file";
+    return std::nullopt;
+  }
+  const std::string temporary = target + ".tmp-" + std::to_string(::GetCurrentProcessId());
+  const HANDLE file = ::CreateFileW(WidenUtf8(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = Reason("cannot create a file beside", target);
+    return std::nullopt;
+  }
+  return OutputFile(reinterpret_cast<std::intptr_t>(file), target, temporary);
+}
+
+bool OutputFile::Write(const std::uint8_t* data, std::size_t count, std::string& error) {
+  while (count > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(AsHandle(m_handle), data, chunk, &written, nullptr) || written == 0) {
+      error = Reason("cannot write", m_target);
+      return false;
+    }
+    data += written;
+    count -= written;
+  }
+  return true;
+}
+
+bool OutputFile::Commit(std::string& error) {
+  const HANDLE file = AsHandle(m_handle);
+  if (!::FlushFileBuffers(file)) {
+    error = Reason("cannot write", m_target);
+    return false;
+  }
+  ::CloseHandle(file);
+  m_handle = kNoHandle;
+  if (!::MoveFileExW(WidenUtf8(m_temporary).c_str(), WidenUtf8(m_target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = Reason("cannot write", m_target);
+    ::DeleteFileW(WidenUtf8(m_temporary).c_str());
+    return false;
+  }
+  m_temporary.clear();
+  return true;
+}
+
+void OutputFile::Abandon() {
+  if (m_handle != kNoHandle) ::CloseHandle(AsHandle(m_handle));
+  if (!m_temporary.empty()) ::DeleteFileW(WidenUtf8(m_temporary).c_str());
+  m_handle = kNoHandle;
+  m_temporary.clear();
+}
+
+bool SameFile(const std::string& first, const std::string& second) {
+  std::error_code ignored;
+  return std::filesystem::equivalent(std::filesystem::path(WidenUtf8(first)),
+                                     std::filesystem::path(WidenUtf8(second)), ignored);
+}
+
+}  // namespace tessaro::platform

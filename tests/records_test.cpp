@@ -1,0 +1,158 @@
+// The record of a run: outputs never replace inputs, a report destination is checked before the
+// first connect and written whole, and a run ended from outside still leaves a true report.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "support/frames.h"
+#include "support/run_process.h"
+#include "support/stand_in_fleet.h"
+#include "support/temp_dir.h"
+
+namespace tessaro {
+namespace {
+
+using Json = nlohmann::json;
+using std::chrono::milliseconds;
+using testing::ExpectingNothing;
+using testing::Fleet;
+using testing::Serving;
+
+testing::ProcessResult RunCli(const std::vector<std::string>& args,
+                              const std::function<void(pid_t)>& meanwhile = {}) {
+  return testing::RunProcess(TESSARO_CLI_PATH, args, meanwhile);
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Each output over each input is refused before anything is read or sent, and the input is
+// left as it was.
+TEST(Records, AnOutputThatIsAnInputIsRefusedUpFront) {
+  testing::TempDir dir;
+  const auto firmware = testing::PatternBytes(1000);
+  const std::string file = dir.Write("R7Z42P_fw.bin", firmware);
+  const std::string csv = "127.0.0.2,1," + file + "\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  const std::string old =
+      R"({"cameras":[{"ip":"127.0.0.2","channel":"1","file":")" + file + R"(","outcome":"lost"}]})";
+  const std::string report = dir.Write("old.json", {old.begin(), old.end()});
+  const std::string link = (dir.Path() / "link-to-fw.bin").string();
+  ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+  Fleet fleet({ExpectingNothing()});
+
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+  } cases[] = {
+      {"frame over the firmware", {"--dry-run", "--out", file, file}, file},
+      {"report over the firmware", {"--ip", "127.0.0.2", "--report", file, file}, file},
+      {"report over a link to it", {"--ip", "127.0.0.2", "--report", link, file}, file},
+      {"report over the batch", {"--batch", batch, "--report", batch}, batch},
+      {"report over a batch's file", {"--batch", batch, "--report", link}, file},
+      {"report over the retried report", {"--retry-failed", report, "--report", report}, report},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = ReadBytes(c.input);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--port", fleet.Port()});
+    const auto result = RunCli(args);
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find("an output never replaces an input"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadBytes(c.input), before);
+  }
+  EXPECT_FALSE(fleet.Report(0)) << "a camera was connected";
+}
+
+// A report that could never be written is known before the first connect: nothing is sent, and
+// nothing is created where it should not be.
+TEST(Records, AnUnwritableReportStopsTheRunBeforeAnyCamera) {
+  testing::TempDir dir;
+  const std::string file = dir.Write("R7Z42P_fw.bin", testing::PatternBytes(1000));
+  const std::string folder = (dir.Path() / "a-folder").string();
+  std::filesystem::create_directory(folder);
+  Fleet fleet({ExpectingNothing()});
+  for (const std::string& destination :
+       {(dir.Path() / "missing" / "r.json").string(), folder, std::string("/dev/full")}) {
+    SCOPED_TRACE(destination);
+    const auto result =
+        RunCli({"--ip", "127.0.0.2", "--port", fleet.Port(), "--report", destination, file});
+    EXPECT_EQ(result.exitCode, 6) << result.err;
+    EXPECT_NE(result.err.find("error: cannot "), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(fleet.Report(0)) << "a camera was connected";
+  struct stat full {};
+  ASSERT_EQ(::stat("/dev/full", &full), 0);
+  EXPECT_TRUE(S_ISCHR(full.st_mode));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// SIGTERM and SIGHUP act as a second Ctrl-C: the running camera is aborted and reported lost,
+// the rest not-started, the report is written, and the exit says which signal ended the run.
+TEST(Records, TerminatingSignalsStillWriteTheReport) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    testing::TempDir dir;
+    dir.Write("R7Z42P_fw.bin", testing::PatternBytes(4'000'000));
+    const std::string csv = "127.0.0.2,1,R7Z42P_fw.bin\n127.0.0.3,1,R7Z42P_fw.bin\n";
+    const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+    const std::string report = (dir.Path() / "report.json").string();
+    Fleet fleet(
+        {Serving(
+             {.stopReadingAfter = 100000, .hold = std::chrono::seconds(3), .receiveBuffer = 4096}),
+         ExpectingNothing()});
+
+    const auto result =
+        RunCli({"--batch", batch, "--jobs", "1", "--port", fleet.Port(), "--send-buffer", "10240",
+                "--stall-timeout", "60", "--report", report},
+               [signal](pid_t cli) {
+                 std::this_thread::sleep_for(milliseconds(800));
+                 ::kill(cli, signal);
+               });
+
+    EXPECT_EQ(result.exitCode, 128 + signal) << result.err;
+    std::ifstream in(report);
+    const Json cameras = Json::parse(in).at("cameras");
+    EXPECT_EQ(cameras[0]["outcome"], "lost");
+    EXPECT_EQ(cameras[1]["outcome"], "not-started");
+    EXPECT_FALSE(fleet.Report(1));
+  }
+}
+
+// A closed pipe on the output only silences it: the uploads and the report go on.
+TEST(Records, AClosedOutputPipeDoesNotStopTheBatch) {
+  testing::TempDir dir;
+  const auto firmware = testing::PatternBytes(300'000);
+  dir.Write("R7Z42P_fw.bin", firmware);
+  const std::string csv = "127.0.0.2,1,R7Z42P_fw.bin\n127.0.0.3,1,R7Z42P_fw.bin\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  const std::string report = (dir.Path() / "report.json").string();
+  Fleet fleet({Serving(), Serving()});
+
+  // `true` reads nothing and exits at once, so every line tessaro-cli writes meets a closed pipe.
+  const std::string command = std::string("'") + TESSARO_CLI_PATH + "' --batch '" + batch +
+                              "' --jobs 1 --port " + fleet.Port() + " --report '" + report +
+                              "' 2>&1 | true; exit ${PIPESTATUS[0]}";
+  const auto result = testing::RunProcess("/bin/bash", {"-c", command});
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(fleet.Report(0)->bytes, testing::ExpectedFrame(1, 1, firmware));
+  EXPECT_EQ(fleet.Report(1)->bytes, testing::ExpectedFrame(1, 1, firmware));
+  std::ifstream in(report);
+  EXPECT_EQ(Json::parse(in).at("cameras")[1]["outcome"], "delivered");
+}
+
+}  // namespace
+}  // namespace tessaro
