@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Wall time of a batch of twelve cameras on loopback (stand-ins on 127.0.0.2-13, one port), one
 # at a time (--jobs 1) and all at once (--jobs 12), against one single upload. Every upload ends
-# with the 2-second pause, so twelve at once should take about one upload's time.
-#   bench/batch.sh [MB]   (file size, default 20)
+# with the 2-second pause, so twelve at once should take about one upload's time. The twelve share
+# one file, read once: the peak RSS of --jobs 12 should stay near one file's size.
+#   bench/batch.sh [MB]   (file size, default 20; BUILD_DIR picks the build, default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
-scripts/build.sh -DTESSARO_BUILD_TESTS=OFF
+build=${BUILD_DIR:-build}
+BUILD_DIR=$build scripts/build.sh -DTESSARO_BUILD_TESTS=OFF
 mb=${1:-20}
-work=build/bench/batch
+work=$build/bench/batch
 rm -rf "$work" && mkdir -p "$work"
 head -c "$((mb * 1000 * 1000))" /dev/urandom >"$work/R7Z42P_bench.bin"
 {
@@ -19,7 +21,7 @@ head -c "$((mb * 1000 * 1000))" /dev/urandom >"$work/R7Z42P_bench.bin"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.2", 0)); print(s.getsockname()[1])')
 pids=()
 for camera in $(seq 2 13); do
-  build/bin/tessaro-camsim --bind "127.0.0.$camera" --port "$port" >/dev/null 2>&1 &
+  "$build"/bin/tessaro-camsim --bind "127.0.0.$camera" --port "$port" >/dev/null 2>&1 &
   pids+=($!)
 done
 trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
@@ -32,10 +34,11 @@ seconds() {
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
-one=$(seconds build/bin/tessaro-cli --ip 127.0.0.2 --port "$port" "$work/R7Z42P_bench.bin")
-serial=$(seconds build/bin/tessaro-cli --batch "$work/fleet.csv" --jobs 1 --port "$port")
-parallel=$(seconds build/bin/tessaro-cli --batch "$work/fleet.csv" --jobs 12 --port "$port" \
-  --report "$work/report.json")
+one=$(seconds "$build"/bin/tessaro-cli --ip 127.0.0.2 --port "$port" "$work/R7Z42P_bench.bin")
+serial=$(seconds "$build"/bin/tessaro-cli --batch "$work/fleet.csv" --jobs 1 --port "$port")
+parallel=$(seconds /usr/bin/time -o "$work/rss.txt" -f %M "$build"/bin/tessaro-cli \
+  --batch "$work/fleet.csv" --jobs 12 --port "$port" --report "$work/report.json")
+peak=$(awk '{ printf "%.1f", $1 / 1024 }' "$work/rss.txt")
 delivered=$(grep -c '"outcome": "delivered"' "$work/report.json")
 printf '%s MB file, twelve cameras on loopback\n' "$mb"
 printf '| run | wall s | ÷ one upload |\n| --- | --- | --- |\n'
@@ -44,3 +47,4 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 printf '| batch, --jobs 1 | %.2f | %.2f |\n' "$serial" "$(ratio "$serial" "$one")"
 printf '| batch, --jobs 12 | %.2f | %.2f |\n' "$parallel" "$(ratio "$parallel" "$one")"
 echo "delivered with --jobs 12: $delivered of 12"
+echo "peak RSS with --jobs 12: $peak MiB (the file: $(awk -v mb="$mb" 'BEGIN { printf "%.1f", mb * 1e6 / 1048576 }') MiB)"

@@ -18,8 +18,9 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BIN = os.path.join(ROOT, "build", "bin")
-WORK = os.path.join(ROOT, "build", "bench")
+BUILD = os.environ.get("BUILD_DIR", "build")
+BIN = os.path.join(ROOT, BUILD, "bin")
+WORK = os.path.join(ROOT, BUILD, "bench")
 RUNS = int(os.environ.get("RUNS", "5"))
 SIZES = [int(s) for s in os.environ.get("SIZES_MB", "1 20 200").split()]
 PAUSE_S = 2.0
