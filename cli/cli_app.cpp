@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cctype>
+#include <cmath>
 #include <memory>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "fleet/scan.h"
 #include "platform/ctrl_c.h"
 #include "platform/output_file.h"
+#include "res/version.h"
 
 namespace tessaro::cli {
 
@@ -144,6 +146,24 @@ CLI::Validator AddressValidator() {
       "A.B.C.D");
 }
 
+// NaN passes every comparison unnoticed and an infinity overflows the conversion to milliseconds:
+// both are refused with the range.
+CLI::Validator FiniteSeconds() {
+  return CLI::Validator(
+      [](std::string& text) {
+        try {
+          std::size_t used = 0;
+          const double seconds = std::stod(text, &used);
+          if (used == text.size() && std::isfinite(seconds) && seconds >= 0.001 &&
+              seconds <= 86400.0)
+            return std::string();
+        } catch (const std::exception&) {
+        }
+        return "not a number of seconds from 0.001 to 86400: " + text;
+      },
+      "SECONDS");
+}
+
 CLI::Validator SendBufferValidator() {
   return CLI::Validator(
       [](std::string& text) {
@@ -173,11 +193,11 @@ std::vector<CLI::Option*> AddCameraOptions(CLI::App& app, CliOptions& options) {
   app.add_option("--stall-timeout", options.stallSeconds,
                  "fail once the camera has taken or acknowledged no byte for this many seconds")
       ->capture_default_str()
-      ->check(CLI::Range(0.001, 86400.0));
+      ->check(FiniteSeconds());
   app.add_option("--connect-timeout", options.connectSeconds,
                  "give up on a camera that has not answered the connect within this many seconds "
                  "(default: the system's time-out; with --scan 1 s)")
-      ->check(CLI::Range(0.001, 86400.0));
+      ->check(FiniteSeconds());
   app.add_option("--send-buffer", options.sendBuffer,
                  "SO_SNDBUF in bytes, or auto for the system's own autotuned buffer, which keeps a "
                  "link with latency full; 10240 is what the dialog uses")
@@ -448,12 +468,17 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
            bool errIsTerminal) {
   CLI::App app{Description(), "tessaro-cli"};
   app.footer(Footer());
+  app.set_version_flag("--version", std::string("tessaro-cli ") + TESSARO_FILE_VERSION,
+                       "print the version and exit");
   CliOptions options;
   AddFleetOptions(app, options, AddCameraOptions(app, options));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out << app.help();
+    return static_cast<int>(ExitStatus::Uploaded);
+  } catch (const CLI::CallForVersion&) {
+    out << app.version() << "\n";
     return static_cast<int>(ExitStatus::Uploaded);
   } catch (const CLI::ParseError& error) {
     err << "tessaro-cli: " << error.what() << "\nRun with --help for more information.\n";

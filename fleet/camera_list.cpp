@@ -119,6 +119,8 @@ CameraList ParseBatch(const std::string& text, const std::string& folder) {
     auto fail = [line](const std::string& why) {
       return ListError{"line " + std::to_string(line) + ": " + why};
     };
+    if (row.size() > BATCH_LINE_MAX_BYTES)
+      return fail("longer than " + std::to_string(BATCH_LINE_MAX_BYTES) + " bytes");
     const auto fields = SplitRow(row);
     if (!fields) return fail("a quote is not closed");
     if (fields->size() != 3)
@@ -137,14 +139,22 @@ CameraList ParseBatch(const std::string& text, const std::string& folder) {
 
 CameraList ReadBatchFile(const std::string& utf8Path) {
   const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return ListError{"a folder, not a batch file"};
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in.is_open() || in.bad()) return ListError{"cannot read the batch file"};
+  if (!in.is_open()) return ListError{"cannot read the batch file"};
+  // Read in pieces up to the limit: a device such as /dev/zero never ends.
+  std::string text;
+  char piece[64 * 1024];
+  while (text.size() <= BATCH_FILE_MAX_BYTES && in.read(piece, sizeof piece).gcount() > 0)
+    text.append(piece, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) return ListError{"cannot read the batch file"};
+  if (text.size() > BATCH_FILE_MAX_BYTES)
+    return ListError{"longer than " + std::to_string(BATCH_FILE_MAX_BYTES / (1024 * 1024)) +
+                     " MiB; not a batch file"};
   // Absolute, so that the report names files a later --retry-failed finds from anywhere.
-  std::error_code ignored;
-  const std::u8string folder = std::filesystem::absolute(path, ignored).parent_path().u8string();
-  return ParseBatch(text.str(), std::string(folder.begin(), folder.end()));
+  const std::u8string folder = std::filesystem::absolute(path, error).parent_path().u8string();
+  return ParseBatch(text, std::string(folder.begin(), folder.end()));
 }
 
 std::string FormatBatch(const std::vector<CameraJob>& jobs) {

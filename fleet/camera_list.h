@@ -39,6 +39,10 @@ std::optional<std::string> FileFieldRefusal(const std::string& path);
 // "entry"). Fills in each job's address from its text.
 CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place = "line");
 
+// A batch of 100 000 cameras takes a few MiB; anything far larger is no batch file.
+inline constexpr std::size_t BATCH_FILE_MAX_BYTES = 64 * 1024 * 1024;
+inline constexpr std::size_t BATCH_LINE_MAX_BYTES = 16 * 1024;
+
 // Reads a batch: one camera per row, `ip,channel,file`. An optional first row is exactly that
 // header; a line starting with '#' is a comment; empty lines are skipped. A field may be quoted
 // ("a, b.bin") with "" for a quote inside. A malformed row or an address named twice refuses the

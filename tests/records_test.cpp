@@ -154,5 +154,27 @@ TEST(Records, AClosedOutputPipeDoesNotStopTheBatch) {
   EXPECT_EQ(Json::parse(in).at("cameras")[1]["outcome"], "delivered");
 }
 
+// What cannot work is refused before anything is read or sent, with the reason.
+TEST(Records, ImpossibleArgumentsAreRefusedUpFront) {
+  testing::TempDir dir;
+  const std::string file = dir.Write("R7Z42P_fw.bin", testing::PatternBytes(100));
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--ip", "127.0.0.2", "--stall-timeout", "nan", file}, "not a number of seconds"},
+      {{"--ip", "127.0.0.2", "--connect-timeout", "nan", file}, "not a number of seconds"},
+      {{"--ip", "127.0.0.2", "--connect-timeout", "inf", file}, "not a number of seconds"},
+      {{"--ip", "127.0.0.2", "--stall-timeout", "-1", file}, "not a number of seconds"},
+      {{"--batch", "/dev/zero"}, "/dev/zero: longer than 64 MiB; not a batch file"},
+      {{"--batch", dir.Path().string()}, ": a folder, not a batch file"},
+  };
+  for (const auto& c : cases) {
+    const auto result = RunCli(c.args);
+    EXPECT_EQ(result.exitCode, 2) << c.args[c.args.size() - 2] << ": " << result.err;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+  }
+}
+
 }  // namespace
 }  // namespace tessaro
