@@ -13,6 +13,25 @@
     </message>
 </context>
 <context>
+    <name>tessaro::ui::FleetApplication</name>
+    <message>
+        <source>Puts firmware on a fleet of network cameras.</source>
+        <translation>여러 네트워크 카메라에 펌웨어를 올립니다.</translation>
+    </message>
+    <message>
+        <source>A camera list to open: ip,channel,file per row.</source>
+        <translation>열 카메라 목록: 한 줄에 ip,채널,파일.</translation>
+    </message>
+    <message>
+        <source>The cameras&apos; TCP port.</source>
+        <translation>카메라의 TCP 포트.</translation>
+    </message>
+    <message>
+        <source>Cameras sent to at once.</source>
+        <translation>동시에 전송할 카메라 수.</translation>
+    </message>
+</context>
+<context>
     <name>tessaro::ui::FleetTableModel</name>
     <message>
         <source>queued</source>
@@ -163,6 +182,10 @@
     <message>
         <source>No camera to run.</source>
         <translation>실행할 카메라가 없습니다.</translation>
+    </message>
+    <message>
+        <source>Tessaro fleet (running)</source>
+        <translation>Tessaro 다중 카메라 (실행 중)</translation>
     </message>
     <message>
         <source>Running; cameras in this run: %1</source>

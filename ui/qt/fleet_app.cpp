@@ -1,6 +1,7 @@
 #include "ui/qt/fleet_app.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
@@ -27,6 +28,18 @@ void InstallFleetTranslations(QCoreApplication& application) {
     QCoreApplication::installTranslator(ourTexts);
 }
 
+namespace {
+
+// A number option's value, or `fallback` when it is absent or not a number in range.
+int NumberOption(const QCommandLineParser& parser, const QCommandLineOption& option, int fallback,
+                 int lowest, int highest) {
+  bool ok = false;
+  const int value = parser.value(option).toInt(&ok);
+  return ok && value >= lowest && value <= highest ? value : fallback;
+}
+
+}  // namespace
+
 int RunFleetApplication(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tessaro-fleet"));
@@ -34,11 +47,32 @@ int RunFleetApplication(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("tessaro-fleet"));
   InstallFleetTranslations(application);
 
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QCoreApplication::translate(
+      "tessaro::ui::FleetApplication", "Puts firmware on a fleet of network cameras."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(
+      QStringLiteral("FLEET.csv"),
+      QCoreApplication::translate("tessaro::ui::FleetApplication",
+                                  "A camera list to open: ip,channel,file per row."));
+  const QCommandLineOption port(
+      QStringLiteral("port"),
+      QCoreApplication::translate("tessaro::ui::FleetApplication", "The cameras' TCP port."),
+      QStringLiteral("PORT"));
+  const QCommandLineOption jobs(
+      QStringLiteral("jobs"),
+      QCoreApplication::translate("tessaro::ui::FleetApplication", "Cameras sent to at once."),
+      QStringLiteral("N"));
+  parser.addOptions({port, jobs});
+  parser.process(application);
+
   FleetWindow window;
+  window.SetPort(NumberOption(parser, port, window.Port(), 1, 65535));
+  window.SetJobs(NumberOption(parser, jobs, window.Jobs(), 1, 256));
   window.show();
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() > 1) {
-    const QString csv = arguments.at(1);
+  if (!parser.positionalArguments().isEmpty()) {
+    const QString csv = parser.positionalArguments().constFirst();
     // Once the window is up, so that a refusal's message box has it as its owner.
     QTimer::singleShot(0, &window, [&window, csv] { window.OpenCsv(csv); });
   }

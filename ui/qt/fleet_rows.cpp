@@ -110,9 +110,16 @@ void RowFinished(FleetRow& row, const fleet::CameraRecord& record) {
     row.percent = static_cast<int>(*record.bytesAcknowledged * 100 / record.frameBytes);
   else
     row.percent = 0;
-  row.rateMBps = record.throughputMBps;
+  // A rate says how fast a frame went in; of one cut short it says little.
+  row.rateMBps =
+      record.outcome == fleet::CameraOutcome::Delivered ? record.throughputMBps : std::nullopt;
   row.attempts = record.attempts;
-  row.message = record.message.empty() ? record.detail : record.message;
+  // A delivery the camera acknowledged needs no more words.
+  const bool acknowledged =
+      record.outcome == fleet::CameraOutcome::Delivered && record.bytesAcknowledged;
+  row.message = !record.message.empty() ? record.message
+                : acknowledged          ? std::string()
+                                        : record.detail;
   if (record.modelCode) row.modelCode = record.modelCode;
   if (!record.fileSha256.empty()) row.fileSha256 = record.fileSha256;
   row.record = record;

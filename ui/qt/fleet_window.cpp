@@ -43,6 +43,7 @@ FleetWindow::FleetWindow(QWidget* parent)
   m_view->setItemDelegateForColumn(FleetTableModel::Progress, new FleetBarDelegate(m_view));
   m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_view->setAlternatingRowColors(true);
+  m_view->setWordWrap(false);  // one line a camera; the whole text is in the tool tip
   m_view->horizontalHeader()->setStretchLastSection(true);
   m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   m_view->horizontalHeader()->setSectionResizeMode(FleetTableModel::Progress, QHeaderView::Fixed);
@@ -72,6 +73,11 @@ FleetWindow::FleetWindow(QWidget* parent)
 FleetWindow::~FleetWindow() = default;
 
 bool FleetWindow::IsBusy() const { return m_runner->IsRunning() || m_scanner->IsRunning(); }
+
+int FleetWindow::Port() const { return m_port->value(); }
+void FleetWindow::SetPort(int port) { m_port->setValue(port); }
+int FleetWindow::Jobs() const { return m_jobs->value(); }
+void FleetWindow::SetJobs(int jobs) { m_jobs->setValue(jobs); }
 
 fleet::UploadSettings FleetWindow::Settings() const {
   fleet::UploadSettings settings;
@@ -224,6 +230,8 @@ void FleetWindow::Run(fleet::FleetTask task, const std::vector<std::size_t>& row
   for (std::size_t row : rows)
     m_model->UpdateRow(row, [](FleetRow& r) { r.state = RowState::Queued; });
   m_runner->Start(JobsOf(m_model->Rows(), rows), Settings(), task, m_jobs->value());
+  // The title tells a run is going, also in a task bar.
+  setWindowTitle(tr("Tessaro fleet (running)"));
   m_status->setText(tr("Running; cameras in this run: %1").arg(rows.size()));
   UpdateActions();
 }
@@ -275,6 +283,7 @@ void FleetWindow::ReceiveRecord(std::size_t row, const fleet::CameraRecord& reco
 
 void FleetWindow::RunEnded() {
   m_lastRunFinished = std::chrono::system_clock::now();
+  setWindowTitle(tr("Tessaro fleet"));
   m_status->setText(QString::fromStdString(fleet::FleetSummary(m_runRecords)));
   m_runRows.clear();
   UpdateActions();

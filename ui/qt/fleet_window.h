@@ -31,6 +31,11 @@ class FleetWindow : public QMainWindow {
   bool OpenCsv(const QString& path);
 
   bool IsBusy() const;
+  // The tool bar's settings: the cameras' port and how many are sent to at once.
+  int Port() const;
+  void SetPort(int port);
+  int Jobs() const;
+  void SetJobs(int jobs);
   FleetTableModel* Model() const { return m_model; }
 
   void AddCamera();
