@@ -1,19 +1,103 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the real upload dialog under Xvfb into docs/screenshot.png (or $1).
+# Takes screenshots of the real windows under Xvfb:
+#   the upload dialog                         into docs/screenshot.png (or $1)
+#   the fleet window after a run of five cameras into docs/fleet-screenshot.png (or $2):
+#   three delivered, one whose camera resets mid-frame (lost), one where nothing listens.
+# The stand-in cameras are tessaro-camsim processes on 127.0.0.2..5, sharing one free port.
+# BUILD_DIR names the build folder (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}
-[ -x build/bin/tessaro ] || scripts/build.sh
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 640x400x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $app $xvfb 2>/dev/null || true' EXIT
-sleep 1
-DISPLAY=$display QT_QPA_PLATFORM=xcb build/bin/tessaro &
-app=$!
-sleep 2
-DISPLAY=$display import -window root "$out.full.png"
+fleet_out=${2:-docs/fleet-screenshot.png}
+bin=${BUILD_DIR:-build}/bin
+for program in tessaro tessaro-fleet tessaro-camsim; do
+  [ -x "$bin/$program" ] || { scripts/build.sh; break; }
+done
+
+work=$(mktemp -d)
+pids=()
+# Last started first: the windows go before their X server.
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and names it on the pipe once it takes clients.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+read -r display_number <"$work/display"
+export DISPLAY=:$display_number
+export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL= LANGUAGE=
+
+# The window of process $1, once it is shown.
+window_of() {
+  timeout 30 xdotool search --sync --onlyvisible --pid "$1" | head -n1
+}
+
+# ---- The upload dialog ----
+"$bin/tessaro" &
+pids+=($!)
+window_of "${pids[-1]}" >/dev/null
+import -window root "$work/dialog-full.png"
 # Just the dialog: trim the empty desktop around it.
-convert "$out.full.png" -trim +repage "$out"
-rm -f "$out.full.png"
+convert "$work/dialog-full.png" -trim +repage "$out"
+kill "${pids[-1]}"
 echo "wrote $out"
+
+# ---- The fleet window after a run ----
+# A stand-in camera on 127.0.0.$1 serving one connection; further arguments go to tessaro-camsim.
+# Sets camera_port once it listens.
+start_camera() {
+  local address=127.0.0.$1 line
+  shift
+  mkfifo "$work/$address"
+  "$bin/tessaro-camsim" --bind "$address" --connections 1 --idle-timeout 30000 "$@" \
+    >"$work/$address" &
+  pids+=($!)
+  camera_pids+=($!)
+  exec {camera_out}<"$work/$address"
+  read -r line <&"$camera_out"  # "tessaro-camsim: listening on 127.0.0.2:PORT"
+  camera_port=${line##*:}
+  # The rest of its report goes to a file, so the pipe never fills.
+  cat <&"$camera_out" >"$work/$address.report" &
+  exec {camera_out}<&-
+}
+camera_pids=()
+start_camera 2 --port 0
+port=$camera_port
+start_camera 3 --port "$port"
+start_camera 4 --port "$port"
+start_camera 5 --port "$port" --reset-after 1200000
+
+# Zeros are enough: the cameras check the frame, not the image. The model is in the file name.
+head -c 3000000 /dev/zero >"$work/R7Z42P_fw.bin"
+head -c 2000000 /dev/zero >"$work/R7Z42WRS_fw.bin"
+cat >"$work/site.csv" <<'CSV'
+ip,channel,file
+127.0.0.2,1,R7Z42P_fw.bin
+127.0.0.3,2,R7Z42P_fw.bin
+127.0.0.4,10,R7Z42WRS_fw.bin
+127.0.0.5,3,R7Z42P_fw.bin
+127.0.0.6,1,R7Z42P_fw.bin
+CSV
+
+"$bin/tessaro-fleet" --port "$port" --jobs 4 "$work/site.csv" &
+pids+=($!)
+window=$(window_of "${pids[-1]}")
+[ -n "$window" ] || { echo "the fleet window never showed" >&2; exit 1; }
+xdotool windowsize "$window" 1120 300
+xdotool windowfocus --sync "$window"
+xdotool key F5
+# Each stand-in ends once its connection has; the window's title then loses "(running)".
+for pid in "${camera_pids[@]}"; do wait "$pid" || true; done
+for _ in $(seq 300); do
+  case $(xdotool getwindowname "$window") in *running*) sleep 0.1 ;; *) break ;; esac
+done
+case $(xdotool getwindowname "$window") in
+  *running*) echo "the run never ended" >&2; exit 1 ;;
+esac
+import -window "$window" "$fleet_out"
+echo "wrote $fleet_out"
