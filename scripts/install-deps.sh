@@ -15,7 +15,7 @@ if [ "${1:-}" = "--windows" ]; then
     cmake make libcli11-dev nlohmann-json3-dev googletest
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine64 wine32:i386
-    xvfb xauth xdotool xclip imagemagick fonts-nanum
+    xvfb xauth xdotool xclip imagemagick fonts-nanum iproute2
   )
 fi
 if [ "${1:-}" = "--test" ]; then

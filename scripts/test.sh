@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test, headless: once as built, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/), the engine tests under
-# valgrind, then the Windows builds and their tests under wine (scripts/windows.sh).
+# Installs what is missing, builds and runs every test, headless: once as built, the Ansible
+# collection's tests, once under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/),
+# the engine tests under valgrind, then the Windows builds and their tests under wine
+# (scripts/windows.sh).
 # --quick runs the first pass only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,9 @@ echo "== tests"
 scripts/build.sh -DTESSARO_BUILD_TESTS=ON -DTESSARO_SANITIZE=OFF
 ctest --test-dir build -j"$(nproc)" --output-on-failure
 $quick && exit 0
+
+echo "== the Ansible collection: sanity, unit tests, plays against stand-in cameras"
+scripts/ansible-test.sh build
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 BUILD_DIR=build-sanitize scripts/build.sh -DTESSARO_BUILD_TESTS=ON -DTESSARO_SANITIZE=ON
