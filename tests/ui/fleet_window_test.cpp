@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "fleet/camera_list.h"
+#include "fleet/report.h"
 #include "fleet_stand_ins.h"
 #include "modal_helpers.h"
 #include "platform/sha256.h"
@@ -92,11 +94,14 @@ struct Fixture {
   }
 };
 
-// A camera that stops reading part-way and holds the connection: the upload hangs mid-frame
-// until it is aborted (an abort's reset ends the hold at once).
+// A camera that stops reading part-way and holds the connection for a while: the upload hangs
+// mid-frame. The tool's abort leaves its bytes queued, so the stand-in learns of it only when the
+// hold ends; the record's detail tells an abort from that close.
 tools::CamSimBehaviour Stalling() {
-  return {.stopReadingAfter = 100000, .hold = std::chrono::seconds(20), .receiveBuffer = 4096};
+  return {.stopReadingAfter = 100000, .hold = std::chrono::seconds(5), .receiveBuffer = 4096};
 }
+
+const QString ABORTED = QStringLiteral("aborted by a second stop request");
 
 }  // namespace
 
@@ -241,6 +246,8 @@ void FleetWindowTest::stopTwiceAbortsTheRunningCamerasAndStartsNoOther() {
   QTRY_COMPARE_WITH_TIMEOUT(f.runs.count(), 1, RUN_TIMEOUT_MS);
 
   QCOMPARE(f.States(), (QStringList{"lost", "lost", "not-started"}));
+  for (int row = 0; row < 2; ++row)
+    QCOMPARE(f.At(row, FleetTableModel::Message).data(Qt::ToolTipRole).toString(), ABORTED);
   QVERIFY(fleet.Report(0)->stoppedReading);
   QVERIFY(fleet.Report(1)->stoppedReading);
   QVERIFY(!fleet.Report(2));
@@ -266,6 +273,32 @@ void FleetWindowTest::retryFailedSendsExactlyTheFailedRows() {
     QVERIFY(fleet.Report(0));
     QVERIFY(fleet.Report(2));
   }
+  // The report is the command line's: its --retry-failed would pick the same three cameras.
+  const std::string report = (f.dir.Path() / "report.json").string();
+  ui::fleetFileDialog()->SetNextFileName(QString::fromStdString(report));
+  f.Trigger("actionSaveReport");
+  const fleet::CameraList failed = fleet::ReadFailedFromReport(report);
+  QVERIFY(std::holds_alternative<std::vector<fleet::CameraJob>>(failed));
+  QStringList failedIps;
+  for (const fleet::CameraJob& job : std::get<std::vector<fleet::CameraJob>>(failed))
+    failedIps << QString::fromStdString(job.ip);
+  QCOMPARE(failedIps, (QStringList{"127.0.0.3", "127.0.0.4", "127.0.0.5"}));
+  // The list saved as CSV reads back as it is shown.
+  const std::string csv = (f.dir.Path() / "saved.csv").string();
+  ui::fleetFileDialog()->SetNextFileName(QString::fromStdString(csv));
+  f.Trigger("actionSaveCsv");
+  const fleet::CameraList saved = fleet::ReadBatchFile(csv);
+  QVERIFY(std::holds_alternative<std::vector<fleet::CameraJob>>(saved));
+  const auto& savedJobs = std::get<std::vector<fleet::CameraJob>>(saved);
+  QCOMPARE(savedJobs.size(), std::size_t{4});
+  for (int row = 0; row < 4; ++row) {
+    const fleet::CameraJob& job = savedJobs[static_cast<std::size_t>(row)];
+    QCOMPARE(QString::fromStdString(job.ip), f.Text(row, FleetTableModel::Ip));
+    QCOMPARE(QString::fromStdString(job.channelText), f.Text(row, FleetTableModel::Channel));
+    QCOMPARE(QString::fromStdString(job.path),
+             f.At(row, FleetTableModel::File).data(Qt::ToolTipRole).toString());
+  }
+
   // Now every camera is there and well: only the three that failed are run again.
   StandInFleet fleet({ExpectingNothing(), Serving(), Serving(), ExpectingNothing()}, port);
   const qsizetype before = f.records.count();
@@ -301,6 +334,7 @@ void FleetWindowTest::closeDuringARunAsksThenAbortsAndClosesOnceEnded() {
   QCOMPARE(f.runs.count(), 1);
   QCOMPARE(f.RecordedRows(), QList<int>{0});  // the record came before the window went
   QCOMPARE(f.States(), QStringList{"lost"});
+  QCOMPARE(f.At(0, FleetTableModel::Message).data(Qt::ToolTipRole).toString(), ABORTED);
   QVERIFY(fleet.Report(0)->stoppedReading);
 }
 
