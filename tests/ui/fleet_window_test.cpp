@@ -451,6 +451,11 @@ void FleetWindowTest::actionsSpeakTheDesktopLanguage() {
   Fixture f;
   QCOMPARE(f.Find<QAction>("actionStart")->text(),
            korean ? QStringLiteral("시작(&S)") : QStringLiteral("&Start"));
+  // The tool bar shows the text without its mnemonic, in either writing of it.
+  QCOMPARE(f.Find<QAction>("actionStart")->iconText(),
+           korean ? QStringLiteral("시작") : QStringLiteral("Start"));
+  QCOMPARE(f.Find<QAction>("actionAddCamera")->iconText(),
+           korean ? QStringLiteral("카메라 추가") : QStringLiteral("Add camera"));
   QCOMPARE(f.window->Model()->headerData(FleetTableModel::State, Qt::Horizontal).toString(),
            korean ? QStringLiteral("상태") : QStringLiteral("State"));
   QVERIFY(f.Open("127.0.0.2,1,a.bin\n"));

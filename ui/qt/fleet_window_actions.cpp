@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QToolBar>
 
@@ -16,18 +17,28 @@ namespace {
 constexpr int DEFAULT_JOBS = 4;
 constexpr int MAX_JOBS = 256;
 
+// A menu text as a tool bar button shows it: without its mnemonic, whether written "&Start" or,
+// as in Korean, "시작(&S)", and without the dots that promise a dialog.
+QString ToolBarText(QString text) {
+  static const QRegularExpression trailingMnemonic(QStringLiteral("\\(&[^)]\\)"));
+  text.remove(trailingMnemonic);
+  text.remove(QStringLiteral("..."));
+  text.remove(QLatin1Char('&'));
+  return text.trimmed();
+}
+
 }  // namespace
 
 QAction* FleetWindow::NewAction(const QString& text, const char* name, const QKeySequence& key,
                                 void (FleetWindow::*slot)()) {
   auto* action = new QAction(text, this);
   action->setObjectName(QString::fromLatin1(name));
+  action->setIconText(ToolBarText(text));
   if (!key.isEmpty()) {
     action->setShortcut(key);
     // The key shows in the tool bar's tip too.
-    action->setToolTip(QStringLiteral("%1 (%2)").arg(
-        QString(text).remove(QLatin1Char('&')).remove(QStringLiteral("...")),
-        key.toString(QKeySequence::NativeText)));
+    action->setToolTip(
+        QStringLiteral("%1 (%2)").arg(action->iconText(), key.toString(QKeySequence::NativeText)));
   }
   connect(action, &QAction::triggered, this, slot);
   return action;
