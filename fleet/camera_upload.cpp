@@ -194,7 +194,10 @@ CameraRecord UploadCamera(const CameraJob& job, const UploadSettings& settings, 
   draft.record.fileSha256 = image->Sha256();
   image.reset();
   draft.record.bytesAcknowledged = outcome.acknowledgedBytes;
-  draft.record.throughputMBps = Throughput(timed, outcome, draft.record.frameBytes);
+  // Only a transfer that ended has a rate: the bytes a lost camera's TCP took into its buffers
+  // arrive in a burst that says nothing of the link.
+  if (outcome.transfer == engine::TransferResult::Complete)
+    draft.record.throughputMBps = Throughput(timed, outcome, draft.record.frameBytes);
   return Conclude(draft, outcome, job, settings);
 }
 

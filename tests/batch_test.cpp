@@ -162,6 +162,8 @@ TEST(Batch, FailuresAreReportedPerCameraAndRetryFailedRunsExactlyThose) {
   EXPECT_EQ(cameras["127.0.0.4"]["attempts"], 1);  // --retry never re-sends a lost frame
   EXPECT_EQ(cameras["127.0.0.4"]["message"], "Network connection is closed.");
   EXPECT_LT(cameras["127.0.0.4"]["bytesAcknowledged"].get<std::uint64_t>(), file.size() + 7);
+  // A rate of a transfer that never ended would say nothing true.
+  EXPECT_TRUE(cameras["127.0.0.4"]["throughputMBps"].is_null());
   EXPECT_EQ(cameras["127.0.0.5"]["outcome"], "refused-file");
   EXPECT_EQ(cameras["127.0.0.5"]["message"], "Please select Camera Firmware!!");
 
