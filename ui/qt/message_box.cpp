@@ -2,15 +2,16 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QMessageBox>
 
 #include "res/dialog_templates.h"
+#include "ui/load_controller.h"
 
 namespace tessaro::ui {
 
 QString ApplicationTitle() {
-  return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+  return QString::fromStdString(
+      ui::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
 }
 
 void ShowMessageBox(QWidget* owner, platform::MessageKind kind, const QString& text) {

@@ -10,52 +10,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "engine/load_sequence.h"
 #include "ui/qt/about_dialog.h"
 #include "ui/qt/input_hold.h"
 #include "ui/qt/ip_address_control.h"
 #include "ui/qt/message_box.h"
 
 namespace tessaro::ui {
-
-namespace {
-
-// The engine runs on a worker thread; the bar lives on the dialog's thread.
-class BarProgressSink final : public platform::ProgressSink {
- public:
-  explicit BarProgressSink(QProgressBar* bar) : m_bar(bar) {}
-  void SetPosition(int position) override {
-    if (position == m_last) return;
-    m_last = position;
-    // Posted, not waited for: the transfer never waits on a repaint. Posted events keep their
-    // order, also against the blocking message boxes.
-    QProgressBar* bar = m_bar;
-    QMetaObject::invokeMethod(
-        bar, [bar, position] { bar->setValue(position); }, Qt::QueuedConnection);
-  }
-
- private:
-  QProgressBar* m_bar;
-  int m_last = -1;
-};
-
-// Shows the engine's messages as modal boxes owned by the dialog, waiting until dismissed.
-class BoxMessageSink final : public platform::MessageSink {
- public:
-  explicit BoxMessageSink(QWidget* owner) : m_owner(owner) {}
-  void ShowMessage(platform::MessageKind kind, const std::string& text) override {
-    QWidget* owner = m_owner;
-    const QString message = QString::fromStdString(text);
-    QMetaObject::invokeMethod(
-        owner, [owner, kind, message] { ShowMessageBox(owner, kind, message); },
-        Qt::BlockingQueuedConnection);
-  }
-
- private:
-  QWidget* m_owner;
-};
-
-}  // namespace
 
 QString BrowseForFirmware(QWidget* parent) {
   QFileDialog dialog(parent);
@@ -104,31 +64,40 @@ bool CUploadDialog::UpdateData(bool saveAndValidate) {
   return true;
 }
 
-void CUploadDialog::OnLoadButton() {
-  if (IsLoadRunning()) return;  // input is held during a Load, so only a direct call gets here
+void CUploadDialog::OnLoadButton() { m_load.OnLoad(*m_sleeper); }
+
+engine::LoadRequest CUploadDialog::ReadRequest() {
   UpdateData(true);
   engine::LoadRequest request;
   request.address = m_ipCamera->GetAddress();
   request.channelText = m_strChannel.toStdString();
   request.firmwarePath = m_editFirmwarePath->text().toStdString();
   request.port = m_port;
-
-  BarProgressSink progress(m_progress);
-  BoxMessageSink messages(this);
-  m_inputHold->Run(
-      [&] { engine::RunLoadSequence(request, m_socket, progress, messages, *m_sleeper); });
-  if (m_closeRequested) {
-    m_closeRequested = false;
-    reject();
-  }
+  return request;
 }
 
-bool CUploadDialog::IsLoadRunning() const { return m_inputHold->IsRunning(); }
+void CUploadDialog::PostPosition(int position) {
+  // The bar lives on the dialog's thread. Posted events keep their order, also against the
+  // blocking message boxes.
+  QProgressBar* bar = m_progress;
+  QMetaObject::invokeMethod(
+      bar, [bar, position] { bar->setValue(position); }, Qt::QueuedConnection);
+}
+
+void CUploadDialog::ShowBlockingMessage(platform::MessageKind kind, const std::string& text) {
+  const QString message = QString::fromStdString(text);
+  QMetaObject::invokeMethod(
+      this, [this, kind, message] { ShowMessageBox(this, kind, message); },
+      Qt::BlockingQueuedConnection);
+}
+
+void CUploadDialog::RunWhilePumping(const std::function<void()>& work) { m_inputHold->Run(work); }
+
+bool CUploadDialog::IsLoadRunning() const { return m_load.IsRunning(); }
 
 void CUploadDialog::closeEvent(QCloseEvent* event) {
   // The Load sequence still uses this dialog; the close follows once it has ended.
-  if (IsLoadRunning()) {
-    m_closeRequested = true;
+  if (!m_load.RequestClose()) {
     event->ignore();
     return;
   }

@@ -6,6 +6,7 @@
 
 #include "engine/upload_link.h"
 #include "platform/sleeper.h"
+#include "ui/load_controller.h"
 #include "ui/qt/template_dialog.h"
 
 class QComboBox;
@@ -22,7 +23,7 @@ using FirmwareChooser = std::function<QString(QWidget* parent)>;
 QString BrowseForFirmware(QWidget* parent);
 
 // The tool's working window: camera address, channel, firmware path, Load and the progress bar.
-class CUploadDialog : public CTemplateDialog {
+class CUploadDialog : public CTemplateDialog, private LoadPort {
   Q_OBJECT
 
  public:
@@ -52,6 +53,13 @@ class CUploadDialog : public CTemplateDialog {
  private:
   void ShowAboutMenu(const QPoint& globalPosition);
 
+  // The Load controller's port.
+  engine::LoadRequest ReadRequest() override;
+  void PostPosition(int position) override;
+  void ShowBlockingMessage(platform::MessageKind kind, const std::string& text) override;
+  void RunWhilePumping(const std::function<void()>& work) override;
+  void EndDialog() override { reject(); }
+
   engine::CUploadSocket m_socket;
   QProgressBar* m_progress = nullptr;
   QLineEdit* m_editFirmwarePath = nullptr;
@@ -63,7 +71,7 @@ class CUploadDialog : public CTemplateDialog {
   std::unique_ptr<platform::Sleeper> m_sleeper;
   FirmwareChooser m_chooser = BrowseForFirmware;
   CInputHold* m_inputHold;
-  bool m_closeRequested = false;
+  LoadController m_load{*this, m_socket};
 };
 
 }  // namespace tessaro::ui

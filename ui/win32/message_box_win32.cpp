@@ -2,6 +2,7 @@
 
 #include "platform/utf16.h"
 #include "res/dialog_templates.h"
+#include "ui/load_controller.h"
 
 namespace tessaro::ui::win32 {
 
@@ -23,12 +24,7 @@ std::wstring ExecutablePath() {
 }  // namespace
 
 std::wstring ApplicationTitle() {
-  std::wstring name = ExecutablePath();
-  const auto slash = name.find_last_of(L"\\/");
-  if (slash != std::wstring::npos) name.erase(0, slash + 1);
-  const auto dot = name.find_last_of(L'.');
-  if (dot != std::wstring::npos && dot > 0) name.erase(dot);
-  return name;
+  return platform::WidenUtf8(ui::ApplicationTitle(platform::NarrowToUtf8(ExecutablePath())));
 }
 
 void ShowMessageBox(HWND owner, platform::MessageKind kind, const std::string& text) {
@@ -39,15 +35,10 @@ void ShowMessageBox(HWND owner, platform::MessageKind kind, const std::string& t
 void ShowHelpTopic(HWND owner, int templateId) {
   // The help file sits beside the executable, named like it with the extension ".HLP". None is
   // supplied, and current Windows has no viewer for it.
-  std::wstring helpFile = ExecutablePath();
-  const auto dot = helpFile.find_last_of(L'.');
-  const auto slash = helpFile.find_last_of(L"\\/");
-  if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash))
-    helpFile.erase(dot);
-  helpFile += L".HLP";
+  const std::wstring helpFile =
+      platform::WidenUtf8(HelpFilePath(platform::NarrowToUtf8(ExecutablePath())));
   const bool started = ::GetFileAttributesW(helpFile.c_str()) != INVALID_FILE_ATTRIBUTES &&
-                       ::WinHelpW(owner, helpFile.c_str(), HELP_CONTEXT,
-                                  static_cast<ULONG_PTR>(res::HELP_TOPIC_BASE + templateId));
+                       ::WinHelpW(owner, helpFile.c_str(), HELP_CONTEXT, HelpTopic(templateId));
   if (!started) ShowMessageBox(owner, platform::MessageKind::Warning, res::STRING_HELP_FAILED);
 }
 

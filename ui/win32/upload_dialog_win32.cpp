@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <uxtheme.h>
 
 #include <functional>
 #include <thread>
@@ -9,7 +10,7 @@
 #include "engine/load_sequence.h"
 #include "platform/utf16.h"
 #include "res/dialog_templates.h"
-#include "ui/win32/dialog_template_win32.h"
+#include "ui/win32/dialog_init_win32.h"
 #include "ui/win32/message_box_win32.h"
 
 namespace tessaro::ui::win32 {
@@ -32,33 +33,11 @@ std::string ControlText(HWND window, int id) {
   return platform::NarrowToUtf8(text);
 }
 
-// Posted, not waited for: the transfer never waits on a repaint, and posted messages keep their
-// order, also against the message boxes, which are sent.
-class BarProgressSink final : public platform::ProgressSink {
- public:
-  explicit BarProgressSink(HWND bar) : m_bar(bar) {}
-  void SetPosition(int position) override {
-    if (position == m_last) return;
-    m_last = position;
-    ::PostMessageW(m_bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-  }
-
- private:
-  HWND m_bar;
-  int m_last = -1;
-};
-
-class BoxMessageSink final : public platform::MessageSink {
- public:
-  explicit BoxMessageSink(HWND owner) : m_owner(owner) {}
-  void ShowMessage(platform::MessageKind kind, const std::string& text) override {
-    MessageRequest request{kind, &text};
-    ::SendMessageW(m_owner, WM_APP_SHOW_MESSAGE, 0, reinterpret_cast<LPARAM>(&request));
-  }
-
- private:
-  HWND m_owner;
-};
+int ChannelComboTemplateHeight() {
+  for (const res::ControlTemplate& control : res::UploadDialogTemplate().controls)
+    if (control.id == res::IDC_CHANNEL_COMBO) return control.rect.height;
+  return 0;
+}
 
 void CentreOver(HWND window, HWND owner) {
   RECT box{}, over{};
@@ -96,12 +75,10 @@ INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
 }  // namespace
 
 INT_PTR ShowAboutBox(HINSTANCE instance, HWND owner) {
-  const std::vector<WORD> about = BuildDialogTemplate(res::AboutDialogTemplate());
-  return ::DialogBoxIndirectParamW(instance, reinterpret_cast<LPCDLGTEMPLATEW>(about.data()), owner,
-                                   AboutProc, 0);
+  return ::DialogBoxParamW(instance, MAKEINTRESOURCEW(res::IDD_ABOUT_DIALOG), owner, AboutProc, 0);
 }
 
-CUploadDialog::CUploadDialog() : m_template(BuildDialogTemplate(res::UploadDialogTemplate())) {}
+CUploadDialog::CUploadDialog() = default;
 
 INT_PTR CUploadDialog::DoModal(HINSTANCE instance) {
   m_instance = instance;
@@ -111,8 +88,8 @@ INT_PTR CUploadDialog::DoModal(HINSTANCE instance) {
   m_hSmallIcon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(res::IDI_APP_ICON),
                                                  IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                  ::GetSystemMetrics(SM_CYSMICON), 0));
-  return ::DialogBoxIndirectParamW(instance, reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data()),
-                                   nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
+  return ::DialogBoxParamW(instance, MAKEINTRESOURCEW(res::IDD_UPLOAD_DIALOG), nullptr, DialogProc,
+                           reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR CALLBACK CUploadDialog::DialogProc(HWND window, UINT message, WPARAM wParam,
@@ -143,10 +120,7 @@ INT_PTR CUploadDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
           ::EndDialog(m_window, IDOK);
           return TRUE;
         case IDCANCEL:  // Esc, the close box, the system menu's Close
-          if (m_loadRunning)
-            m_closeRequested = true;  // the Load still uses this dialog
-          else
-            ::EndDialog(m_window, IDCANCEL);
+          if (m_load.RequestClose()) ::EndDialog(m_window, IDCANCEL);
           return TRUE;
         default:
           return FALSE;
@@ -173,14 +147,16 @@ INT_PTR CUploadDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void CUploadDialog::OnInitDialog() {
+  ApplyDialogInit(m_instance, m_window, res::IDD_UPLOAD_DIALOG);  // the channels "1" to "32"
   HWND combo = ::GetDlgItem(m_window, res::IDC_CHANNEL_COMBO);
-  for (const char* item : res::ChannelComboItems())
-    ::SendMessageW(combo, CB_ADDSTRING, 0,
-                   reinterpret_cast<LPARAM>(platform::WidenUtf8(item).c_str()));
   ::SetWindowTextW(combo, platform::WidenUtf8(m_strChannel).c_str());  // "1", no entry selected
+  FitComboListToTemplate(m_window, res::IDC_CHANNEL_COMBO, ChannelComboTemplateHeight());
+  // The template asks for the segmented bar, which the themed bar never draws; every other
+  // control keeps the visual style.
+  ::SetWindowTheme(::GetDlgItem(m_window, res::IDC_UPLOAD_PROGRESS), L"", L"");
 
   HMENU systemMenu = ::GetSystemMenu(m_window, FALSE);
-  const std::wstring aboutText = platform::WidenUtf8(res::STRING_ABOUT_MENU_TEXT);
+  const std::wstring aboutText = LoadResourceString(m_instance, res::IDS_ABOUT_MENU_TEXT);
   if (systemMenu != nullptr && !aboutText.empty()) {
     ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(systemMenu, MF_STRING, res::ID_SYSMENU_ABOUT, aboutText.c_str());
@@ -192,7 +168,11 @@ void CUploadDialog::OnInitDialog() {
 void CUploadDialog::OnSysCommand(WPARAM) { ShowAboutBox(m_instance, m_window); }
 
 void CUploadDialog::OnLoadButton() {
-  if (m_loadRunning) return;  // input waits during a Load, so only a direct call gets here
+  platform::SystemSleeper sleeper;
+  m_load.OnLoad(sleeper);
+}
+
+engine::LoadRequest CUploadDialog::ReadRequest() {
   m_strChannel = ControlText(m_window, res::IDC_CHANNEL_COMBO);
   DWORD packed = 0;
   ::SendDlgItemMessageW(m_window, res::IDC_CAMERA_ADDRESS, IPM_GETADDRESS, 0,
@@ -204,20 +184,23 @@ void CUploadDialog::OnLoadButton() {
                      static_cast<std::uint8_t>(FOURTH_IPADDRESS(packed))};
   request.channelText = m_strChannel;
   request.firmwarePath = ControlText(m_window, res::IDC_FIRMWARE_PATH);
-
-  BarProgressSink progress(::GetDlgItem(m_window, res::IDC_UPLOAD_PROGRESS));
-  BoxMessageSink messages(m_window);
-  platform::SystemSleeper sleeper;
-  RunPumpingPaintOnly(
-      [&] { engine::RunLoadSequence(request, m_socket, progress, messages, sleeper); });
-  if (m_closeRequested) {
-    m_closeRequested = false;
-    ::EndDialog(m_window, IDCANCEL);
-  }
+  return request;
 }
 
-void CUploadDialog::RunPumpingPaintOnly(const std::function<void()>& work) {
-  m_loadRunning = true;
+// Posted, not waited for: the transfer never waits on a repaint, and posted messages keep their
+// order, also against the message boxes, which are sent.
+void CUploadDialog::PostPosition(int position) {
+  ::PostMessageW(::GetDlgItem(m_window, res::IDC_UPLOAD_PROGRESS), PBM_SETPOS,
+                 static_cast<WPARAM>(position), 0);
+}
+
+// The worker asks the dialog's thread to show the message and waits until it is dismissed.
+void CUploadDialog::ShowBlockingMessage(platform::MessageKind kind, const std::string& text) {
+  MessageRequest request{kind, &text};
+  ::SendMessageW(m_window, WM_APP_SHOW_MESSAGE, 0, reinterpret_cast<LPARAM>(&request));
+}
+
+void CUploadDialog::RunWhilePumping(const std::function<void()>& work) {
   HANDLE finished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread worker([&] {
     work();
@@ -244,7 +227,6 @@ void CUploadDialog::RunPumpingPaintOnly(const std::function<void()>& work) {
   worker.join();
   ::CloseHandle(finished);
   pump();  // the last progress positions, before the held input
-  m_loadRunning = false;
 }
 
 void CUploadDialog::OnBrowseButton() {
