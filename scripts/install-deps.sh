@@ -3,6 +3,7 @@
 #   scripts/install-deps.sh          what building and running need
 #   scripts/install-deps.sh --test   also the tests', fuzzers' and benchmarks' tools
 #   scripts/install-deps.sh --windows  the mingw-w64 cross compilers, wine and the dialog's test tools
+#   scripts/install-deps.sh --package  what scripts/package.sh needs for the .deb and the installers
 set -euo pipefail
 
 packages=(
@@ -16,7 +17,14 @@ if [ "${1:-}" = "--windows" ]; then
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine64 wine32:i386
     xvfb xauth xdotool xclip imagemagick fonts-nanum iproute2
+    nsis
   )
+fi
+# Manual pages, the .deb and its checks, the Windows installers; a compiler cache for the rebuilds.
+package_tools=(help2man dpkg-dev fakeroot lintian nsis g++-mingw-w64-i686-posix
+  g++-mingw-w64-x86-64-posix ccache)
+if [ "${1:-}" = "--package" ]; then
+  packages+=("${package_tools[@]}")
 fi
 if [ "${1:-}" = "--test" ]; then
   packages+=(
@@ -25,6 +33,7 @@ if [ "${1:-}" = "--test" ]; then
     clang libclang-rt-14-dev valgrind python3 time
     ansible-core python3-venv python3-pytest python3-voluptuous python3-pycodestyle pylint
     yamllint shellcheck
+    "${package_tools[@]}"
   )
 fi
 

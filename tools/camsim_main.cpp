@@ -3,7 +3,15 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "res/version.h"
 #include "tools/camsim.h"
+
+namespace {
+
+// The status a usage error ends with, as with tessaro-cli.
+constexpr int kUsageStatus = 2;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using std::chrono::milliseconds;
@@ -59,7 +67,16 @@ int main(int argc, char** argv) {
   app.add_option("--idle-timeout", idleTimeoutMs,
                  "give up on a connection that sends nothing for this many ms (default: wait)")
       ->check(CLI::PositiveNumber);
-  CLI11_PARSE(app, argc, argv);
+  app.set_version_flag("--version", std::string("tessaro-camsim ") + TESSARO_FILE_VERSION,
+                       "print the version and exit");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& success) {  // --help or --version
+    return app.exit(success);
+  } catch (const CLI::ParseError& error) {
+    app.exit(error);
+    return kUsageStatus;
+  }
 
   CamSimBehaviour behaviour;
   if (reset->count() > 0) behaviour.resetAfter = resetAfter;

@@ -1,5 +1,11 @@
 // tessaro-fleet [FLEET.csv]: the fleet window.
 
-#include "ui/qt/fleet_app.h"
+#include <iostream>
 
-int main(int argc, char** argv) { return tessaro::ui::RunFleetApplication(argc, argv); }
+#include "ui/qt/fleet_app.h"
+#include "ui/qt/startup.h"
+
+int main(int argc, char** argv) {
+  if (auto status = tessaro::ui::PrepareDisplay(argc, argv, std::cerr)) return *status;
+  return tessaro::ui::RunFleetApplication(argc, argv);
+}

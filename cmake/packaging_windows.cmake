@@ -1,0 +1,46 @@
+# ---- Windows: the .exe files side by side, a README.txt of their own; a zip and an installer ----
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(TESSARO_WINDOWS_ARCH win64)
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+else()
+  set(TESSARO_WINDOWS_ARCH win32)
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
+endif()
+
+set(tessaro_windows_programs tessaro tessaro-cli)
+set(CPACK_PACKAGE_EXECUTABLES tessaro Tessaro)
+set(TESSARO_README_FLEET "")
+if(TARGET tessaro-fleet)
+  list(APPEND tessaro_windows_programs tessaro-fleet)
+  list(APPEND CPACK_PACKAGE_EXECUTABLES tessaro-fleet "Tessaro Fleet")
+  set(TESSARO_README_FLEET
+      "tessaro-fleet.exe\n    The fleet window: many cameras from a CSV list, a bar for each, sent\n    several at once.\n")
+endif()
+install(TARGETS ${tessaro_windows_programs} RUNTIME DESTINATION .)
+
+# Notepad is where a Windows user reads it: CRLF line ends, and no links to files outside the zip.
+configure_file(packaging/windows/README.txt.in ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY
+               NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt docs/protocol.md DESTINATION .)
+
+set(CPACK_GENERATOR ZIP NSIS)
+set(CPACK_PACKAGE_FILE_NAME "tessaro-${PROJECT_VERSION}-${TESSARO_WINDOWS_ARCH}")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+# The installer's own name; the zip keeps the plain one.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_windows_names.cmake.in
+               ${PROJECT_BINARY_DIR}/packaging/cpack_windows_names.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/cpack_windows_names.cmake)
+
+# Program Files\Tessaro, Start-menu entries, and an uninstaller in Apps & features.
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Tessaro)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Tessaro)
+set(CPACK_NSIS_PACKAGE_NAME Tessaro)
+set(CPACK_NSIS_DISPLAY_NAME Tessaro)
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_NSIS_INSTALLED_ICON_NAME tessaro.exe)
+set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/res/icons/tessaro.ico)
+set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/res/icons/tessaro.ico)
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+set(CPACK_NSIS_MODIFY_PATH OFF)
+set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+set(CPACK_NSIS_BRANDING_TEXT "Tessaro ${PROJECT_VERSION}")

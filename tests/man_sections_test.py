@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""The written exit-status and outcome sections of tessaro-cli(1) list exactly what the program's
+--help lists, which the code builds from its own tables.
+
+    man_sections_test.py TESSARO-CLI packaging/man/tessaro-cli.h2m
+"""
+import re
+import subprocess
+import sys
+
+
+def help_entries(help_text, heading, pattern):
+    """The first words of the indented lines under `heading`, up to the first blank line."""
+    lines = help_text.split(heading, 1)[1].splitlines()[1:]
+    entries = set()
+    for line in lines:
+        if not line.strip():
+            break
+        match = re.match(pattern, line)
+        if match:
+            entries.add(match.group(1))
+    return entries
+
+
+def page_entries(page_text, section):
+    """The .TP/.B terms of one [SECTION] of a help2man include file."""
+    body = page_text.split("[" + section + "]", 1)[1].split("\n[", 1)[0]
+    return {term.replace("\\-", "-") for term in re.findall(r"^\.TP\n\.B (\S+)", body, re.M)}
+
+
+def main():
+    program, include = sys.argv[1], sys.argv[2]
+    help_text = subprocess.run([program, "--help"], capture_output=True, text=True,
+                               check=True).stdout
+    with open(include, encoding="utf-8") as page:
+        page_text = page.read()
+    failures = 0
+    checks = [
+        ("EXIT STATUS", help_entries(help_text, "Exit status:", r"^\s{0,2}(\d+)\s{2}\S")),
+        ("OUTCOMES", help_entries(help_text, "outcome is one of:", r"^\s{2}([a-z-]+)\s{2,}\S")),
+    ]
+    for section, listed in checks:
+        written = page_entries(page_text, section)
+        if not listed:
+            print(f"{section}: --help lists nothing")
+            failures += 1
+        if written != listed:
+            print(f"{section}: --help lists {sorted(listed)}, the page {sorted(written)}")
+            failures += 1
+        else:
+            print(f"{section}: {' '.join(sorted(written))}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
