@@ -16,7 +16,7 @@ if [ "${1:-}" = "--windows" ]; then
     cmake make libcli11-dev nlohmann-json3-dev googletest
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine64 wine32:i386
-    xvfb xauth xdotool xclip imagemagick fonts-nanum iproute2
+    xvfb xauth xdotool xclip imagemagick fonts-nanum iproute2 icoutils
     nsis
   )
 fi

@@ -3,8 +3,9 @@
 # (build-win32/, build-win64/, executables in bin/), runs the Windows tests under wine (wine for
 # 32-bit, wine64 for 64-bit; on a machine that runs no 32-bit program, the 64-bit build only),
 # uploads from a path with Korean folder names through tessaro-cli.exe to the Linux stand-in
-# camera, alone and as a batch of three, drives the native dialog under Xvfb
-# (scripts/windows-dialog.sh) and writes dist/tessaro-<version>-win32.zip and -win64.zip.
+# camera, alone and as a batch of three, checks every program's resources, drives the native
+# dialog and the fleet window under Xvfb (scripts/windows-dialog.sh, scripts/windows-fleet.sh)
+# and writes dist/tessaro-<version>-win32.zip and -win64.zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --windows
@@ -124,6 +125,34 @@ for target in "${tested[@]}"; do
   fi
 done
 
+# ---- resources: a version and icon 128 in every program; the dialogs from the templates ----
+for target in win32 win64; do
+  resources_ok=true
+  for program in tessaro tessaro-cli tessaro-fleet; do
+    listing=$(wrestool -l "build-$target/bin/$program.exe")
+    grep -q -e '--type=16 ' <<<"$listing" && grep -q -e '--type=14 --name=128 ' <<<"$listing" ||
+      { echo "$target $program.exe: no version resource or no icon 128"; resources_ok=false; }
+  done
+  listing=$(wrestool -l "build-$target/bin/tessaro.exe")
+  for resource in '--type=5 --name=100 ' '--type=5 --name=102 ' '--type=6 --name=7 ' \
+    '--type=240 --name=102 '; do
+    grep -q -e "$resource" <<<"$listing" || { echo "$target tessaro.exe: no $resource"; resources_ok=false; }
+  done
+  # Icon 128 holds its 32x32 and 16x16 images in 16 colours.
+  wrestool -x --type=14 --name=128 "build-$target/bin/tessaro.exe" >"$work/icon-$target.ico"
+  icons=$(icotool -l "$work/icon-$target.ico" || true)
+  for size in 32 16; do
+    grep -q -e "--width=$size --height=$size --bit-depth=4 " <<<"$icons" ||
+      { echo "$target tessaro.exe: icon 128 has no 16-colour ${size}x$size image"; resources_ok=false; }
+  done
+  if $resources_ok; then
+    echo "$target: every program has a version and icon 128; the dialogs, strings and DLGINIT are resources"
+  else
+    status=1
+  fi
+done
+
 TESSARO_DIALOG_TARGET=${tested[0]} scripts/windows-dialog.sh || status=1
+TESSARO_FLEET_TARGET=${tested[0]} scripts/windows-fleet.sh || status=1
 ls -l dist/*.zip
 exit "$status"

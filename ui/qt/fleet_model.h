@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/qt/fleet_rows.h"
+#include "ui/fleet_rows.h"
 
 namespace tessaro::ui {
 

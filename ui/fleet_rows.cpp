@@ -1,4 +1,4 @@
-#include "ui/qt/fleet_rows.h"
+#include "ui/fleet_rows.h"
 
 namespace tessaro::ui {
 

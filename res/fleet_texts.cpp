@@ -1,0 +1,81 @@
+#include "res/fleet_texts.h"
+
+#include <array>
+
+namespace tessaro::res {
+
+namespace {
+
+// The Korean texts are those of the Qt fleet window's translation. A file filter is a list of
+// name and pattern pairs, separated by '|', which the window turns into the NULs Windows wants.
+constexpr std::array<FleetText, 58> kTexts{{
+    {IDS_FLEET_TITLE, "Tessaro fleet", "Tessaro 다중 카메라"},
+    {IDS_FLEET_TITLE_RUNNING, "Tessaro fleet (running)", "Tessaro 다중 카메라 (실행 중)"},
+    {IDS_MENU_FILE, "&File", "파일(&F)"},
+    {IDS_MENU_CAMERAS, "&Cameras", "카메라(&C)"},
+    {IDS_MENU_RUN, "&Run", "실행(&R)"},
+    {IDS_ACTION_OPEN_CSV, "&Open CSV...\tCtrl+O", "CSV 열기(&O)...\tCtrl+O"},
+    {IDS_ACTION_SAVE_CSV, "Save CS&V...\tCtrl+Shift+S", "CSV 저장(&V)...\tCtrl+Shift+S"},
+    {IDS_ACTION_SAVE_REPORT, "Save &report...\tCtrl+S", "보고서 저장(&R)...\tCtrl+S"},
+    {IDS_ACTION_QUIT, "&Quit\tCtrl+Q", "끝내기(&Q)\tCtrl+Q"},
+    {IDS_ACTION_ADD_CAMERA, "&Add camera...\tIns", "카메라 추가(&A)...\tIns"},
+    {IDS_ACTION_REMOVE, "&Remove\tDel", "제거(&R)\tDel"},
+    {IDS_ACTION_SCAN, "S&can...", "검색(&C)..."},
+    {IDS_ACTION_CHECK, "C&heck", "연결 확인(&H)"},
+    {IDS_ACTION_DRY_RUN, "&Dry run", "모의 실행(&D)"},
+    {IDS_ACTION_START, "&Start\tF5", "시작(&S)\tF5"},
+    {IDS_ACTION_STOP, "S&top\tShift+F5", "중지(&T)\tShift+F5"},
+    {IDS_ACTION_RETRY, "Retry &failed", "실패 재시도(&F)"},
+    {IDS_COLUMN_ADDRESS, "IP address", "IP 주소"},
+    {IDS_COLUMN_CHANNEL, "Channel", "채널"},
+    {IDS_COLUMN_FILE, "File", "파일"},
+    {IDS_COLUMN_STATE, "State", "상태"},
+    {IDS_COLUMN_ACKNOWLEDGED, "Acknowledged", "확인된 전송"},
+    {IDS_COLUMN_RATE, "MB/s", "MB/s"},
+    {IDS_COLUMN_ATTEMPTS, "Attempts", "시도"},
+    {IDS_COLUMN_MESSAGE, "Message", "메시지"},
+    {IDS_STATE_QUEUED, "queued", "대기"},
+    {IDS_STATE_CONNECTING, "connecting", "연결 중"},
+    {IDS_STATE_SENDING, "sending", "전송 중"},
+    {IDS_STATE_PAUSE, "pause", "마무리 대기"},
+    {IDS_STATE_DELIVERED, "delivered", "전달됨"},
+    {IDS_STATE_CONNECT_FAILED, "connect-failed", "연결 실패"},
+    {IDS_STATE_REFUSED_FILE, "refused-file", "파일 거부"},
+    {IDS_STATE_LOST, "lost", "연결 끊김"},
+    {IDS_STATE_NOT_STARTED, "not-started", "시작 안 함"},
+    {IDS_STATE_REACHABLE, "reachable", "연결 가능"},
+    {IDS_FILTER_CSV, "Camera lists (*.csv)|*.csv", "카메라 목록 (*.csv)|*.csv"},
+    {IDS_FILTER_REPORT, "Reports (*.json)|*.json", "보고서 (*.json)|*.json"},
+    {IDS_OPEN_CSV, "Open CSV", "CSV 열기"},
+    {IDS_SAVE_CSV, "Save CSV", "CSV 저장"},
+    {IDS_SAVE_REPORT, "Save report", "보고서 저장"},
+    {IDS_CANNOT_READ, "%1 cannot be read: %2", "%1 파일을 읽을 수 없습니다: %2"},
+    {IDS_CANNOT_WRITE, "%1 cannot be written: %2", "%1 파일에 쓸 수 없습니다: %2"},
+    {IDS_CAMERAS_FROM, "Cameras from %1: %2", "%1의 카메라: %2대"},
+    {IDS_NO_CAMERA, "No camera to run.", "실행할 카메라가 없습니다."},
+    {IDS_RUNNING, "Running; cameras in this run: %1", "실행 중: 카메라 %1대"},
+    {IDS_STOPPING,
+     "Stop: no further camera starts; the running ones finish. Stop again aborts them.",
+     "중지: 더 이상 새 카메라를 시작하지 않고, 실행 중인 카메라는 끝까지 보냅니다. 한 번 더 "
+     "중지하면 중단합니다."},
+    {IDS_STOPPING_AGAIN, "Stop again: the running cameras are aborted.",
+     "다시 중지: 실행 중인 카메라를 중단합니다."},
+    {IDS_CLOSE_WHILE_RUNNING, "Cameras are still being sent to. Stop them and close the window?",
+     "아직 카메라에 전송 중입니다. 중지하고 창을 닫을까요?"},
+    {IDS_CANNOT_ADD, "The cameras cannot be added: %1", "카메라를 추가할 수 없습니다: %1"},
+    {IDS_ADD_CAMERA, "Add camera", "카메라 추가"},
+    {IDS_LABEL_ADDRESS, "Camera &address:", "카메라 주소(&A):"},
+    {IDS_LABEL_CHANNEL, "&Channel:", "채널(&C):"},
+    {IDS_LABEL_FILE, "&Firmware file:", "펌웨어 파일(&F):"},
+    {IDS_BROWSE, "&Browse...", "찾아보기(&B)..."},
+    {IDS_FIRMWARE_FILE, "Firmware file", "펌웨어 파일"},
+    {IDS_FILTER_ALL, "All files (*.*)|*.*", "모든 파일 (*.*)|*.*"},
+    {IDS_OK, "OK", "확인"},
+    {IDS_CANCEL, "Cancel", "취소"},
+}};
+
+}  // namespace
+
+std::span<const FleetText> FleetTexts() { return kTexts; }
+
+}  // namespace tessaro::res

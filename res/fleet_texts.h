@@ -1,0 +1,80 @@
+#pragma once
+
+// The native fleet window's texts, in English and Korean: the string tables of
+// tessaro-fleet.exe are generated from this table (res/make_dialog_rc.cpp), and the window loads
+// them by these ids in the language of the user's interface.
+
+#include <span>
+
+namespace tessaro::res {
+
+enum FleetTextId : int {
+  IDS_FLEET_TITLE = 2000,
+  IDS_FLEET_TITLE_RUNNING,
+  IDS_MENU_FILE,
+  IDS_MENU_CAMERAS,
+  IDS_MENU_RUN,
+  IDS_ACTION_OPEN_CSV,
+  IDS_ACTION_SAVE_CSV,
+  IDS_ACTION_SAVE_REPORT,
+  IDS_ACTION_QUIT,
+  IDS_ACTION_ADD_CAMERA,
+  IDS_ACTION_REMOVE,
+  IDS_ACTION_SCAN,
+  IDS_ACTION_CHECK,
+  IDS_ACTION_DRY_RUN,
+  IDS_ACTION_START,
+  IDS_ACTION_STOP,
+  IDS_ACTION_RETRY,
+  IDS_COLUMN_ADDRESS,
+  IDS_COLUMN_CHANNEL,
+  IDS_COLUMN_FILE,
+  IDS_COLUMN_STATE,
+  IDS_COLUMN_ACKNOWLEDGED,
+  IDS_COLUMN_RATE,
+  IDS_COLUMN_ATTEMPTS,
+  IDS_COLUMN_MESSAGE,
+  IDS_STATE_QUEUED,  // in the order of RowState
+  IDS_STATE_CONNECTING,
+  IDS_STATE_SENDING,
+  IDS_STATE_PAUSE,
+  IDS_STATE_DELIVERED,
+  IDS_STATE_CONNECT_FAILED,
+  IDS_STATE_REFUSED_FILE,
+  IDS_STATE_LOST,
+  IDS_STATE_NOT_STARTED,
+  IDS_STATE_REACHABLE,
+  IDS_FILTER_CSV,
+  IDS_FILTER_REPORT,
+  IDS_OPEN_CSV,
+  IDS_SAVE_CSV,
+  IDS_SAVE_REPORT,
+  IDS_CANNOT_READ,   // %1 the file, %2 why
+  IDS_CANNOT_WRITE,  // %1 the file, %2 why
+  IDS_CAMERAS_FROM,  // %1 the file, %2 how many
+  IDS_NO_CAMERA,
+  IDS_RUNNING,  // %1 how many
+  IDS_STOPPING,
+  IDS_STOPPING_AGAIN,
+  IDS_CLOSE_WHILE_RUNNING,
+  IDS_CANNOT_ADD,  // %1 why
+  IDS_ADD_CAMERA,
+  IDS_LABEL_ADDRESS,
+  IDS_LABEL_CHANNEL,
+  IDS_LABEL_FILE,
+  IDS_BROWSE,
+  IDS_FIRMWARE_FILE,
+  IDS_FILTER_ALL,
+  IDS_OK,
+  IDS_CANCEL,
+};
+
+struct FleetText {
+  int id;
+  const char* english;
+  const char* korean;
+};
+
+std::span<const FleetText> FleetTexts();
+
+}  // namespace tessaro::res

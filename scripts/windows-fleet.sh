@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Drives the native fleet window for real: tessaro-fleet.exe under wine on Xvfb (the 32-bit
+# build, or the one TESSARO_FLEET_TARGET names: win32 or win64) opens a CSV of three stand-in
+# cameras on 127.0.0.2-4, F5 starts the run, each stand-in must receive the byte-exact frame,
+# Ctrl+S saves the report through the common file dialog, and the report must say "delivered"
+# for all three. Screenshots go to build-wine-e2e/fleet-*.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+export WINEDEBUG=-all
+export WINEPREFIX=${WINEPREFIX:-$PWD/build-wine}
+target=${TESSARO_FLEET_TARGET:-win32}
+if [ "$target" = win32 ]; then wine=wine; else wine=/usr/lib/wine/wine64; fi
+work=$PWD/build-wine-e2e
+folder="$work/fleet-window"
+rm -rf "$folder"
+mkdir -p "$folder/R7Z42WRS_fleet"
+sample="$folder/R7Z42WRS_fleet/fw.bin"
+head -c 250000 /dev/urandom >"$sample"
+expected_sha=$(sha256sum "$sample" | cut -d' ' -f1)
+report="$folder/report.json"
+windows() { local path=$1; echo "Z:${path//\//\\}"; }
+
+# The port a stand-in camera listens on, once its log says so; empty when it could not listen.
+listening_port() {
+  for _ in $(seq 100); do
+    grep -q -e listening -e 'cannot listen' "$1" && break
+    sleep 0.1
+  done
+  sed -n 's/.*listening on 127[.0-9]*:\([0-9]*\).*/\1/p' "$1"
+}
+
+display=:$((150 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+camsims=()
+cleanup() {
+  for pid in "${camsims[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wineserver -k 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+port=0
+for camera in 2 3 4; do
+  log="$folder/camsim-$camera.log"
+  build/bin/tessaro-camsim --bind "127.0.0.$camera" --port "$port" --connections 1 \
+    --idle-timeout 60000 >"$log" 2>&1 &
+  camsims+=($!)
+  port=$(listening_port "$log")
+done
+printf 'ip,channel,file\r\n127.0.0.2,1,R7Z42WRS_fleet\\fw.bin\r\n127.0.0.3,a,R7Z42WRS_fleet\\fw.bin\r\n127.0.0.4,10,R7Z42WRS_fleet\\fw.bin\r\n' \
+  >"$folder/fleet.csv"
+
+# A wine desktop of its own: wine then draws the title bars and moves the keyboard focus to each
+# new window, as Windows does, with no X window manager needed.
+"$wine" explorer /desktop=TessaroFleet,960x540 "build-$target/bin/tessaro-fleet.exe" \
+  --port "$port" "$(windows "$folder/fleet.csv")" &
+timeout 60 xdotool search --sync --onlyvisible --name "Wine desktop" >/dev/null
+sleep 3
+shot() { import -window root "$work/fleet-$1.png"; }
+key() { xdotool key --delay 100 "$@"; sleep 0.3; }
+shot opened
+
+key F5
+# Each stand-in ends after its one connection; give up on them after 60 s.
+for pid in "${camsims[@]}"; do
+  for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+done
+sleep 3  # the Load's pause after the last byte, then the window has every record
+shot delivered
+
+status=0
+complete=$(cat "$folder"/camsim-*.log | grep -c "frame:          complete$" || true)
+hashed=$(cat "$folder"/camsim-*.log | grep -c "file sha256:    $expected_sha" || true)
+channels=$(cat "$folder"/camsim-*.log | grep -c -e "channel byte:   0x01" -e "channel byte:   0x0a" \
+  -e "channel byte:   0x10" || true)
+if [ "$complete" -eq 3 ] && [ "$hashed" -eq 3 ] && [ "$channels" -eq 3 ]; then
+  echo "$target tessaro-fleet.exe: three byte-exact frames after F5"
+else
+  echo "$target tessaro-fleet.exe: FAILED to send three byte-exact frames"
+  cat "$folder"/camsim-*.log
+  status=1
+fi
+
+# Ctrl+S: the common dialog takes the report's path, pasted into its file name box.
+printf %s "$(windows "$report")" | xclip -selection clipboard 2>/dev/null
+key ctrl+s
+sleep 2
+shot save-report
+key ctrl+a
+key ctrl+v
+key Return
+for _ in $(seq 100); do [ -s "$report" ] && break; sleep 0.1; done
+delivered=$(grep -c '"outcome": "delivered"' "$report" 2>/dev/null || true)
+if [ "$delivered" -eq 3 ]; then
+  echo "$target tessaro-fleet.exe: Ctrl+S saved a report of three cameras delivered"
+else
+  echo "$target tessaro-fleet.exe: FAILED: the report says delivered $delivered times"
+  cat "$report" 2>/dev/null || true
+  status=1
+fi
+
+key ctrl+q
+sleep 1
+if pgrep -f 'bin/tessaro-fleet.exe' >/dev/null; then
+  echo "$target tessaro-fleet.exe: still open after Ctrl+Q"
+  status=1
+fi
+echo "screenshots: $work/fleet-*.png"
+exit "$status"

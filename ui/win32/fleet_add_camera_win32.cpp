@@ -1,0 +1,94 @@
+#include "ui/win32/fleet_add_camera_win32.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/utf16.h"
+#include "res/fleet_texts.h"
+#include "ui/win32/fleet_texts_win32.h"
+
+namespace tessaro::ui::win32 {
+
+namespace {
+
+std::string ControlText(HWND dialog, int id) {
+  HWND control = ::GetDlgItem(dialog, id);
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return platform::NarrowToUtf8(text);
+}
+
+void Browse(HWND dialog) {
+  wchar_t path[MAX_PATH * 4] = L"";
+  std::wstring filter = FleetText(res::IDS_FILTER_ALL);
+  std::replace(filter.begin(), filter.end(), L'|', L'\0');
+  filter.push_back(L'\0');
+  const std::wstring title = FleetText(res::IDS_FIRMWARE_FILE);
+  OPENFILENAMEW chooser{};
+  chooser.lStructSize = sizeof chooser;
+  chooser.hwndOwner = dialog;
+  chooser.lpstrFilter = filter.c_str();
+  chooser.lpstrFile = path;
+  chooser.nMaxFile = static_cast<DWORD>(std::size(path));
+  chooser.lpstrTitle = title.c_str();
+  chooser.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+  if (::GetOpenFileNameW(&chooser)) ::SetDlgItemTextW(dialog, IDC_ADD_FILE, path);
+}
+
+INT_PTR CALLBACK AddCameraProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      // The template holds the English texts; the string table has them in the user's language.
+      ::SetWindowTextW(dialog, FleetText(res::IDS_ADD_CAMERA).c_str());
+      const struct {
+        int control, text;
+      } texts[] = {{IDC_ADD_ADDRESS_LABEL, res::IDS_LABEL_ADDRESS},
+                   {IDC_ADD_CHANNEL_LABEL, res::IDS_LABEL_CHANNEL},
+                   {IDC_ADD_FILE_LABEL, res::IDS_LABEL_FILE},
+                   {IDC_ADD_BROWSE, res::IDS_BROWSE},
+                   {IDOK, res::IDS_OK},
+                   {IDCANCEL, res::IDS_CANCEL}};
+      for (const auto& text : texts)
+        ::SetDlgItemTextW(dialog, text.control, FleetText(text.text).c_str());
+      ::SetDlgItemTextW(dialog, IDC_ADD_CHANNEL, L"1");
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_ADD_BROWSE:
+          Browse(dialog);
+          return TRUE;
+        case IDOK: {
+          auto* job = reinterpret_cast<fleet::CameraJob*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+          job->ip = ControlText(dialog, IDC_ADD_ADDRESS);
+          job->channelText = ControlText(dialog, IDC_ADD_CHANNEL);
+          job->path = ControlText(dialog, IDC_ADD_FILE);
+          ::EndDialog(dialog, IDOK);
+          return TRUE;
+        }
+        case IDCANCEL:
+          ::EndDialog(dialog, IDCANCEL);
+          return TRUE;
+        default:
+          return FALSE;
+      }
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+std::optional<fleet::CameraJob> AskForCamera(HINSTANCE instance, HWND owner) {
+  fleet::CameraJob job;
+  if (::DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_ADD_CAMERA), owner, AddCameraProc,
+                        reinterpret_cast<LPARAM>(&job)) != IDOK)
+    return std::nullopt;
+  return job;
+}
+
+}  // namespace tessaro::ui::win32

@@ -1,0 +1,172 @@
+#include "ui/win32/fleet_list_win32.h"
+
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <cstdio>
+
+#include "platform/utf16.h"
+#include "res/fleet_texts.h"
+#include "ui/win32/fleet_texts_win32.h"
+
+namespace tessaro::ui::win32 {
+
+namespace {
+
+enum Column { Address, Channel, File, State, Acknowledged, Rate, Attempts, Message, ColumnCount };
+
+struct ColumnLayout {
+  int title;
+  int width;  // pixels at 96 DPI
+};
+constexpr ColumnLayout kColumns[ColumnCount] = {
+    {res::IDS_COLUMN_ADDRESS, 100},      {res::IDS_COLUMN_CHANNEL, 60},
+    {res::IDS_COLUMN_FILE, 140},         {res::IDS_COLUMN_STATE, 100},
+    {res::IDS_COLUMN_ACKNOWLEDGED, 130}, {res::IDS_COLUMN_RATE, 60},
+    {res::IDS_COLUMN_ATTEMPTS, 60},      {res::IDS_COLUMN_MESSAGE, 260},
+};
+
+std::string FileName(const std::string& path) {
+  const auto slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int Scaled(HWND window, int pixels) { return MulDiv(pixels, ::GetDpiForWindow(window), 96); }
+
+}  // namespace
+
+HWND FleetList::Create(HWND parent, int id) {
+  m_list = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, 0, 0, 0,
+      0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+      reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+  ListView_SetExtendedListViewStyle(m_list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  ::SetWindowTheme(m_list, L"Explorer", nullptr);
+  for (int column = 0; column < ColumnCount; ++column) {
+    std::wstring title = FleetText(kColumns[column].title);
+    LVCOLUMNW entry{};
+    entry.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    entry.pszText = title.data();
+    entry.cx = Scaled(parent, kColumns[column].width);
+    entry.iSubItem = column;
+    ListView_InsertColumn(m_list, column, &entry);
+  }
+  return m_list;
+}
+
+void FleetList::Reset() {
+  ListView_SetItemCountEx(m_list, static_cast<int>(m_rows.size()), 0);
+  ::InvalidateRect(m_list, nullptr, TRUE);
+}
+
+void FleetList::RefreshRow(std::size_t row) {
+  ListView_RedrawItems(m_list, static_cast<int>(row), static_cast<int>(row));
+}
+
+std::vector<std::size_t> FleetList::SelectedRows() const {
+  std::vector<std::size_t> rows;
+  for (int item = ListView_GetNextItem(m_list, -1, LVNI_SELECTED); item >= 0;
+       item = ListView_GetNextItem(m_list, item, LVNI_SELECTED))
+    rows.push_back(static_cast<std::size_t>(item));
+  return rows;
+}
+
+LRESULT FleetList::OnNotify(NMHDR* header) {
+  switch (header->code) {
+    case LVN_GETDISPINFOW:
+      GetText(reinterpret_cast<NMLVDISPINFOW*>(header));
+      return 0;
+    case NM_CUSTOMDRAW:
+      return OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(header));
+    default:
+      return 0;
+  }
+}
+
+void FleetList::GetText(NMLVDISPINFOW* info) {
+  if (!(info->item.mask & LVIF_TEXT)) return;
+  const auto index = static_cast<std::size_t>(info->item.iItem);
+  if (index >= m_rows.size()) return;
+  const FleetRow& row = m_rows[index];
+  std::string text;
+  switch (info->item.iSubItem) {
+    case Address:
+      text = row.job.ip;
+      break;
+    case Channel:
+      text = row.job.channelText;
+      break;
+    case File:
+      text = FileName(row.job.path);
+      break;
+    case State:
+      m_text = FleetText(res::IDS_STATE_QUEUED + static_cast<int>(row.state));
+      break;
+    case Acknowledged:
+      text = std::to_string(row.percent) + "%";
+      break;
+    case Rate:
+      if (row.rateMBps) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%.1f", *row.rateMBps);
+        text = rate;
+      }
+      break;
+    case Attempts:
+      if (row.attempts > 0) text = std::to_string(row.attempts);
+      break;
+    case Message:
+      text = row.message;
+      break;
+    default:
+      break;
+  }
+  if (info->item.iSubItem != State) m_text = platform::WidenUtf8(text);
+  info->item.pszText = m_text.data();
+}
+
+LRESULT FleetList::OnCustomDraw(NMLVCUSTOMDRAW* draw) {
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+      return CDRF_NOTIFYSUBITEMDRAW;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+      const auto index = static_cast<std::size_t>(draw->nmcd.dwItemSpec);
+      if (draw->iSubItem != Acknowledged || index >= m_rows.size()) return CDRF_DODEFAULT;
+      RECT cell{};
+      ListView_GetSubItemRect(m_list, static_cast<int>(index), Acknowledged, LVIR_BOUNDS, &cell);
+      DrawBar(draw->nmcd.hdc, cell, m_rows[index].percent);
+      return CDRF_SKIPDEFAULT;
+    }
+    default:
+      return CDRF_DODEFAULT;
+  }
+}
+
+void FleetList::DrawBar(HDC dc, RECT cell, int percent) {
+  ::FillRect(dc, &cell, ::GetSysColorBrush(COLOR_WINDOW));
+  ::InflateRect(&cell, -2, -2);
+  RECT fill = cell;
+  const std::wstring label = std::to_wstring(percent) + L"%";
+  HTHEME theme = ::OpenThemeData(m_list, L"PROGRESS");
+  if (theme != nullptr) {
+    ::DrawThemeBackground(theme, dc, PP_BAR, 0, &cell, nullptr);
+    ::GetThemeBackgroundContentRect(theme, dc, PP_BAR, 0, &cell, &fill);
+    fill.right = fill.left + (fill.right - fill.left) * percent / 100;
+    if (percent > 0) ::DrawThemeBackground(theme, dc, PP_FILL, PBFS_NORMAL, &fill, nullptr);
+    ::CloseThemeData(theme);
+  } else {
+    ::DrawEdge(dc, &cell, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    fill = cell;
+    fill.right = fill.left + (fill.right - fill.left) * percent / 100;
+    ::FillRect(dc, &fill, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+  }
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+  ::DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &cell,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+}  // namespace tessaro::ui::win32

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <windows.h>
+// After windows.h, which declares what it uses.
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/fleet_rows.h"
+
+namespace tessaro::ui::win32 {
+
+// The fleet window's list: a SysListView32 in report view over the window's rows, one camera
+// each, with a progress bar per row drawn in custom draw with the theme's progress parts.
+class FleetList {
+ public:
+  explicit FleetList(const std::vector<FleetRow>& rows) : m_rows(rows) {}
+
+  HWND Create(HWND parent, int id);
+  HWND Handle() const { return m_list; }
+  // The number of rows changed: the list asks for them again.
+  void Reset();
+  void RefreshRow(std::size_t row);
+  std::vector<std::size_t> SelectedRows() const;
+
+  // The list's notifications, passed on by the window; returns what the notification wants.
+  LRESULT OnNotify(NMHDR* header);
+
+ private:
+  void GetText(NMLVDISPINFOW* info);
+  LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
+  void DrawBar(HDC dc, RECT cell, int percent);
+
+  const std::vector<FleetRow>& m_rows;
+  HWND m_list = nullptr;
+  std::wstring m_text;  // the text last handed to the list, which keeps only a pointer
+};
+
+}  // namespace tessaro::ui::win32

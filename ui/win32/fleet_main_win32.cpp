@@ -1,0 +1,58 @@
+// tessaro-fleet.exe [--port PORT] [--jobs N] [FLEET.csv]: the fleet window on Windows.
+
+#include <windows.h>
+// After windows.h, which declares what they use.
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "ui/win32/fleet_window_win32.h"
+
+namespace {
+
+// A number from 1 to `largest`, or 0.
+int NumberIn(const std::wstring& text, int largest) {
+  if (text.empty() || text.size() > 6 ||
+      text.find_first_not_of(L"0123456789") != std::wstring::npos)
+    return 0;
+  const int value = std::stoi(text);
+  return value >= 1 && value <= largest ? value : 0;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
+                                                     ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  tessaro::ui::win32::FleetWindow window(instance);
+
+  int count = 0;
+  LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::wstring csv;
+  for (int i = 1; arguments != nullptr && i < count; ++i) {
+    const std::wstring argument = arguments[i];
+    const std::wstring value = i + 1 < count ? arguments[i + 1] : L"";
+    if (argument == L"--port" && NumberIn(value, 65535) > 0) {
+      window.SetPort(static_cast<unsigned>(NumberIn(value, 65535)));
+      ++i;
+    } else if (argument == L"--jobs" && NumberIn(value, 256) > 0) {
+      window.SetJobs(NumberIn(value, 256));
+      ++i;
+    } else {
+      csv = argument;
+    }
+  }
+  ::LocalFree(arguments);
+
+  if (!window.Create(show)) return 1;
+  if (!csv.empty()) window.OpenCsv(csv);
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (::TranslateAcceleratorW(window.Handle(), window.Accelerators(), &message)) continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}

@@ -1,0 +1,89 @@
+#include "ui/win32/fleet_runner_win32.h"
+
+namespace tessaro::ui::win32 {
+
+namespace {
+
+// Hears the run on its threads and posts each event to the window, in order, never waiting for
+// it to be shown. The window owns each event once it is posted.
+class PostingObserver final : public fleet::FleetObserver {
+ public:
+  explicit PostingObserver(HWND window) : m_window(window) {}
+
+  void Starting(std::size_t camera) override { Post(Event(Kind::Starting, camera)); }
+  void Connecting(std::size_t camera, int attempt) override {
+    FleetEvent event = Event(Kind::Connecting, camera);
+    event.value = attempt;
+    Post(std::move(event));
+  }
+  void Sending(std::size_t camera, std::uint64_t frameBytes) override {
+    FleetEvent event = Event(Kind::Sending, camera);
+    event.frameBytes = frameBytes;
+    Post(std::move(event));
+  }
+  void Position(std::size_t camera, int position) override {
+    FleetEvent event = Event(Kind::Position, camera);
+    event.value = position;
+    Post(std::move(event));
+  }
+  void Pausing(std::size_t camera) override { Post(Event(Kind::Pausing, camera)); }
+  void Message(std::size_t camera, platform::MessageKind, const std::string& text) override {
+    FleetEvent event = Event(Kind::Message, camera);
+    event.text = text;
+    Post(std::move(event));
+  }
+  void Finished(std::size_t camera, const fleet::CameraRecord& record) override {
+    FleetEvent event = Event(Kind::Finished, camera);
+    event.record = record;
+    Post(std::move(event));
+  }
+  void Stopping(int level) override {
+    FleetEvent event = Event(Kind::Stopping, 0);
+    event.value = level;
+    Post(std::move(event));
+  }
+
+  static FleetEvent Event(FleetEvent::Kind kind, std::size_t camera) {
+    FleetEvent event;
+    event.kind = kind;
+    event.camera = camera;
+    return event;
+  }
+
+  void Post(FleetEvent event) {
+    auto posted = std::make_unique<FleetEvent>(std::move(event));
+    if (::PostMessageW(m_window, WM_APP_FLEET_EVENT, 0, reinterpret_cast<LPARAM>(posted.get())))
+      posted.release();  // the window deletes it
+  }
+
+ private:
+  using Kind = FleetEvent::Kind;
+  HWND m_window;
+};
+
+}  // namespace
+
+FleetRunner::~FleetRunner() {
+  if (!m_thread.joinable()) return;
+  m_stops += 2;
+  m_thread.join();
+}
+
+void FleetRunner::Start(std::vector<fleet::CameraJob> jobs, fleet::UploadSettings settings,
+                        fleet::FleetTask task, int parallel) {
+  m_stops = 0;
+  m_thread =
+      std::thread([this, jobs = std::move(jobs), settings = std::move(settings), task, parallel] {
+        PostingObserver observer(m_window);
+        auto records = fleet::RunFleet(jobs, settings, task, parallel, observer, m_stops);
+        FleetEvent ended = PostingObserver::Event(FleetEvent::Kind::Ended, 0);
+        ended.records = std::move(records);
+        observer.Post(std::move(ended));
+      });
+}
+
+void FleetRunner::Join() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+}  // namespace tessaro::ui::win32

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fleet/fleet_run.h"
+
+namespace tessaro::ui::win32 {
+
+// One event of a run, as the window receives it.
+struct FleetEvent {
+  enum class Kind {
+    Starting,
+    Connecting,
+    Sending,
+    Position,
+    Pausing,
+    Message,
+    Finished,
+    Stopping,
+    Ended
+  };
+  Kind kind = Kind::Starting;
+  std::size_t camera = 0;  // counted in the run's list
+  int value = 0;           // the attempt, the position, the stop level
+  std::uint64_t frameBytes = 0;
+  std::string text;
+  fleet::CameraRecord record;
+  std::vector<fleet::CameraRecord> records;  // with Ended
+};
+
+// The message the run's events come as; its LPARAM is a FleetEvent the window takes over.
+inline constexpr UINT WM_APP_FLEET_EVENT = WM_APP + 20;
+
+// Runs a fleet task on a thread of its own, posting each event to `window`: the window never
+// waits on a camera.
+class FleetRunner {
+ public:
+  explicit FleetRunner(HWND window) : m_window(window) {}
+  // A run still going is aborted and its end awaited: no thread outlives the window.
+  ~FleetRunner();
+
+  bool IsRunning() const { return m_thread.joinable(); }
+  void Start(std::vector<fleet::CameraJob> jobs, fleet::UploadSettings settings,
+             fleet::FleetTask task, int parallel);
+  // The first call starts no further camera; the second aborts the running ones.
+  void Stop() { ++m_stops; }
+  // After the Ended event: the thread is done.
+  void Join();
+
+ private:
+  HWND m_window;
+  std::thread m_thread;
+  std::atomic<int> m_stops{0};
+};
+
+}  // namespace tessaro::ui::win32

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/protocol.h"
+#include "fleet/fleet_run.h"
+#include "ui/fleet_rows.h"
+#include "ui/win32/fleet_list_win32.h"
+#include "ui/win32/fleet_runner_win32.h"
+
+namespace tessaro::ui::win32 {
+
+struct FleetEvent;
+
+// The fleet window on Windows: a list of cameras with a bar each, the same actions and keys as
+// on Linux, runs on a thread of their own that post their events here.
+class FleetWindow {
+ public:
+  explicit FleetWindow(HINSTANCE instance);
+  ~FleetWindow();
+
+  bool Create(int show);
+  HWND Handle() const { return m_window; }
+  HACCEL Accelerators() const { return m_accelerators; }
+
+  void SetPort(unsigned port) { m_port = port; }
+  void SetJobs(int jobs) { m_jobs = jobs; }
+  // Replaces the list with the cameras of a CSV file; tells the operator when it cannot.
+  void OpenCsv(const std::wstring& path);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void CreateChildren();
+  void CreateMenus();
+  void Layout();
+  void OnCommand(int id);
+  void UpdateActions();
+  void SetStatus(const std::wstring& text);
+  void ShowError(const std::wstring& text);
+  bool IsBusy() const { return m_runner && m_runner->IsRunning(); }
+
+  void ChooseCsv();
+  void SaveCsv();
+  void SaveReport();
+  void AddCamera();
+  void RemoveSelected();
+  void Run(fleet::FleetTask task, const std::vector<std::size_t>& rows);
+  void Stop();
+  void OnFleetEvent(std::unique_ptr<FleetEvent> event);
+  void RunEnded();
+  bool OnClose();
+
+  HINSTANCE m_instance;
+  HWND m_window = nullptr;
+  HWND m_status = nullptr;
+  HMENU m_menu = nullptr;
+  HACCEL m_accelerators = nullptr;
+  HICON m_icon = nullptr;
+  HICON m_smallIcon = nullptr;
+  std::vector<FleetRow> m_rows;
+  FleetList m_list{m_rows};
+  std::unique_ptr<FleetRunner> m_runner;
+  std::vector<std::size_t> m_runRows;
+  std::vector<fleet::CameraRecord> m_runRecords;
+  std::optional<std::chrono::system_clock::time_point> m_firstRunStarted, m_lastRunFinished;
+  unsigned m_port = engine::UPLOAD_PORT;
+  int m_jobs = 4;
+  bool m_closeWhenIdle = false;
+};
+
+}  // namespace tessaro::ui::win32
