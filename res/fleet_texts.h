@@ -67,6 +67,11 @@ enum FleetTextId : int {
   IDS_FILTER_ALL,
   IDS_OK,
   IDS_CANCEL,
+  IDS_SCAN,
+  IDS_LABEL_RANGE,
+  IDS_SCANNING,    // %1 done, %2 of how many
+  IDS_NO_SCAN,     // %1 why
+  IDS_SCAN_ENDED,  // %1 how many answered
 };
 
 struct FleetText {

@@ -38,15 +38,21 @@ void Browse(HWND dialog) {
   if (::GetOpenFileNameW(&chooser)) ::SetDlgItemTextW(dialog, IDC_ADD_FILE, path);
 }
 
+struct Asked {
+  fleet::CameraJob job;
+  bool scan = false;
+};
+
 INT_PTR CALLBACK AddCameraProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
       ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      const bool scan = reinterpret_cast<const Asked*>(lParam)->scan;
       // The template holds the English texts; the string table has them in the user's language.
-      ::SetWindowTextW(dialog, FleetText(res::IDS_ADD_CAMERA).c_str());
+      ::SetWindowTextW(dialog, FleetText(scan ? res::IDS_SCAN : res::IDS_ADD_CAMERA).c_str());
       const struct {
         int control, text;
-      } texts[] = {{IDC_ADD_ADDRESS_LABEL, res::IDS_LABEL_ADDRESS},
+      } texts[] = {{IDC_ADD_ADDRESS_LABEL, scan ? res::IDS_LABEL_RANGE : res::IDS_LABEL_ADDRESS},
                    {IDC_ADD_CHANNEL_LABEL, res::IDS_LABEL_CHANNEL},
                    {IDC_ADD_FILE_LABEL, res::IDS_LABEL_FILE},
                    {IDC_ADD_BROWSE, res::IDS_BROWSE},
@@ -63,7 +69,7 @@ INT_PTR CALLBACK AddCameraProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
           Browse(dialog);
           return TRUE;
         case IDOK: {
-          auto* job = reinterpret_cast<fleet::CameraJob*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+          auto* job = &reinterpret_cast<Asked*>(::GetWindowLongPtrW(dialog, DWLP_USER))->job;
           job->ip = ControlText(dialog, IDC_ADD_ADDRESS);
           job->channelText = ControlText(dialog, IDC_ADD_CHANNEL);
           job->path = ControlText(dialog, IDC_ADD_FILE);
@@ -81,14 +87,23 @@ INT_PTR CALLBACK AddCameraProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
   }
 }
 
+std::optional<fleet::CameraJob> Ask(HINSTANCE instance, HWND owner, bool scan) {
+  Asked asked;
+  asked.scan = scan;
+  if (::DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_ADD_CAMERA), owner, AddCameraProc,
+                        reinterpret_cast<LPARAM>(&asked)) != IDOK)
+    return std::nullopt;
+  return asked.job;
+}
+
 }  // namespace
 
 std::optional<fleet::CameraJob> AskForCamera(HINSTANCE instance, HWND owner) {
-  fleet::CameraJob job;
-  if (::DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_ADD_CAMERA), owner, AddCameraProc,
-                        reinterpret_cast<LPARAM>(&job)) != IDOK)
-    return std::nullopt;
-  return job;
+  return Ask(instance, owner, false);
+}
+
+std::optional<fleet::CameraJob> AskForScan(HINSTANCE instance, HWND owner) {
+  return Ask(instance, owner, true);
 }
 
 }  // namespace tessaro::ui::win32

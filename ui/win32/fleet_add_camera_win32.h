@@ -22,4 +22,8 @@ inline constexpr int IDC_ADD_BROWSE = 1207;
 // The list's own check judges them.
 std::optional<fleet::CameraJob> AskForCamera(HINSTANCE instance, HWND owner);
 
+// The same dialog for a scan: `ip` then holds the range "FIRST-LAST", and the channel and file
+// are those of every camera the scan finds.
+std::optional<fleet::CameraJob> AskForScan(HINSTANCE instance, HWND owner);
+
 }  // namespace tessaro::ui::win32

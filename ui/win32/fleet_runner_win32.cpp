@@ -4,6 +4,20 @@ namespace tessaro::ui::win32 {
 
 namespace {
 
+FleetEvent Event(FleetEvent::Kind kind, std::size_t camera) {
+  FleetEvent event;
+  event.kind = kind;
+  event.camera = camera;
+  return event;
+}
+
+// The window owns each event once it is posted.
+void Post(HWND window, FleetEvent event) {
+  auto posted = std::make_unique<FleetEvent>(std::move(event));
+  if (::PostMessageW(window, WM_APP_FLEET_EVENT, 0, reinterpret_cast<LPARAM>(posted.get())))
+    posted.release();
+}
+
 // Hears the run on its threads and posts each event to the window, in order, never waiting for
 // it to be shown. The window owns each event once it is posted.
 class PostingObserver final : public fleet::FleetObserver {
@@ -43,18 +57,7 @@ class PostingObserver final : public fleet::FleetObserver {
     Post(std::move(event));
   }
 
-  static FleetEvent Event(FleetEvent::Kind kind, std::size_t camera) {
-    FleetEvent event;
-    event.kind = kind;
-    event.camera = camera;
-    return event;
-  }
-
-  void Post(FleetEvent event) {
-    auto posted = std::make_unique<FleetEvent>(std::move(event));
-    if (::PostMessageW(m_window, WM_APP_FLEET_EVENT, 0, reinterpret_cast<LPARAM>(posted.get())))
-      posted.release();  // the window deletes it
-  }
+  void Post(FleetEvent event) { win32::Post(m_window, std::move(event)); }
 
  private:
   using Kind = FleetEvent::Kind;
@@ -76,13 +79,39 @@ void FleetRunner::Start(std::vector<fleet::CameraJob> jobs, fleet::UploadSetting
       std::thread([this, jobs = std::move(jobs), settings = std::move(settings), task, parallel] {
         PostingObserver observer(m_window);
         auto records = fleet::RunFleet(jobs, settings, task, parallel, observer, m_stops);
-        FleetEvent ended = PostingObserver::Event(FleetEvent::Kind::Ended, 0);
+        FleetEvent ended = Event(FleetEvent::Kind::Ended, 0);
         ended.records = std::move(records);
         observer.Post(std::move(ended));
       });
 }
 
 void FleetRunner::Join() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+FleetScanner::~FleetScanner() {
+  m_stop = true;
+  Join();
+}
+
+void FleetScanner::Start(fleet::AddressRange range, fleet::UploadSettings settings) {
+  m_stop = false;
+  m_thread = std::thread([this, range, settings = std::move(settings)] {
+    std::vector<platform::Ipv4Address> found = fleet::ScanRange(
+        range, settings,
+        [this](std::size_t done, std::size_t total) {
+          FleetEvent event = Event(FleetEvent::Kind::Scanned, done);
+          event.frameBytes = total;
+          Post(m_window, std::move(event));
+        },
+        &m_stop);
+    FleetEvent ended = Event(FleetEvent::Kind::ScanEnded, 0);
+    ended.addresses = std::move(found);
+    Post(m_window, std::move(ended));
+  });
+}
+
+void FleetScanner::Join() {
   if (m_thread.joinable()) m_thread.join();
 }
 

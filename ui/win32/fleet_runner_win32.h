@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fleet/fleet_run.h"
+#include "fleet/scan.h"
 
 namespace tessaro::ui::win32 {
 
@@ -23,7 +24,9 @@ struct FleetEvent {
     Message,
     Finished,
     Stopping,
-    Ended
+    Ended,
+    Scanned,    // `camera` addresses of `frameBytes` probed
+    ScanEnded,  // with the addresses that took the connection
   };
   Kind kind = Kind::Starting;
   std::size_t camera = 0;  // counted in the run's list
@@ -31,7 +34,8 @@ struct FleetEvent {
   std::uint64_t frameBytes = 0;
   std::string text;
   fleet::CameraRecord record;
-  std::vector<fleet::CameraRecord> records;  // with Ended
+  std::vector<fleet::CameraRecord> records;      // with Ended
+  std::vector<platform::Ipv4Address> addresses;  // with ScanEnded
 };
 
 // The message the run's events come as; its LPARAM is a FleetEvent the window takes over.
@@ -57,6 +61,25 @@ class FleetRunner {
   HWND m_window;
   std::thread m_thread;
   std::atomic<int> m_stops{0};
+};
+
+// Probes an address range on a thread of its own, posting its progress and the addresses that
+// answered to `window`.
+class FleetScanner {
+ public:
+  explicit FleetScanner(HWND window) : m_window(window) {}
+  ~FleetScanner();
+
+  bool IsRunning() const { return m_thread.joinable(); }
+  void Start(fleet::AddressRange range, fleet::UploadSettings settings);
+  void Stop() { m_stop = true; }
+  // After the ScanEnded event: the thread is done.
+  void Join();
+
+ private:
+  HWND m_window;
+  std::thread m_thread;
+  std::atomic<bool> m_stop{false};
 };
 
 }  // namespace tessaro::ui::win32

@@ -1,17 +1,13 @@
 #include "ui/win32/fleet_window_win32.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 
 #include <algorithm>
-#include <fstream>
 
-#include "fleet/camera_list.h"
 #include "fleet/report.h"
 #include "platform/utf16.h"
 #include "res/dialog_templates.h"
 #include "res/fleet_texts.h"
-#include "ui/win32/fleet_add_camera_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
 
 namespace tessaro::ui::win32 {
@@ -30,6 +26,7 @@ enum Command : WORD {
   ID_QUIT,
   ID_ADD_CAMERA,
   ID_REMOVE,
+  ID_SCAN,
   ID_CHECK,
   ID_DRY_RUN,
   ID_START,
@@ -66,40 +63,13 @@ HMENU NewPopup(std::initializer_list<MenuEntry> entries) {
   return popup;
 }
 
-// "Name|*.csv" as the common dialogs want it: NUL-separated, ending in two NULs.
-std::wstring FileFilter(int text) {
-  std::wstring filter = FleetText(text);
-  std::replace(filter.begin(), filter.end(), L'|', L'\0');
-  filter.push_back(L'\0');
-  return filter;
-}
-
-// The common file dialog; empty when cancelled.
-std::wstring ChooseFile(HWND owner, bool save, int title, int filter, const wchar_t* extension) {
-  wchar_t path[MAX_PATH * 4] = L"";
-  const std::wstring titleText = FleetText(title);
-  const std::wstring filterText = FileFilter(filter);
-  OPENFILENAMEW chooser{};
-  chooser.lStructSize = sizeof chooser;
-  chooser.hwndOwner = owner;
-  chooser.lpstrFilter = filterText.c_str();
-  chooser.nFilterIndex = 1;
-  chooser.lpstrFile = path;
-  chooser.nMaxFile = static_cast<DWORD>(std::size(path));
-  chooser.lpstrTitle = titleText.c_str();
-  chooser.lpstrDefExt = extension;
-  chooser.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY |
-                  (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-  const BOOL chosen = save ? ::GetSaveFileNameW(&chooser) : ::GetOpenFileNameW(&chooser);
-  return chosen ? std::wstring(path) : std::wstring();
-}
-
 }  // namespace
 
 FleetWindow::FleetWindow(HINSTANCE instance) : m_instance(instance) {}
 
 FleetWindow::~FleetWindow() {
   m_runner.reset();  // a run still going is aborted and awaited
+  m_scanner.reset();
   if (m_accelerators) ::DestroyAcceleratorTable(m_accelerators);
 }
 
@@ -149,6 +119,7 @@ LRESULT FleetWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       CreateChildren();
       CreateMenus();
       m_runner = std::make_unique<FleetRunner>(m_window);
+      m_scanner = std::make_unique<FleetScanner>(m_window);
       UpdateActions();
       return 0;
     case WM_SIZE:
@@ -199,7 +170,8 @@ void FleetWindow::CreateMenus() {
                                      {0, 0},
                                      {ID_QUIT, res::IDS_ACTION_QUIT}})},
       {res::IDS_MENU_CAMERAS, NewPopup({{ID_ADD_CAMERA, res::IDS_ACTION_ADD_CAMERA},
-                                        {ID_REMOVE, res::IDS_ACTION_REMOVE}})},
+                                        {ID_REMOVE, res::IDS_ACTION_REMOVE},
+                                        {ID_SCAN, res::IDS_ACTION_SCAN}})},
       {res::IDS_MENU_RUN, NewPopup({{ID_CHECK, res::IDS_ACTION_CHECK},
                                     {ID_DRY_RUN, res::IDS_ACTION_DRY_RUN},
                                     {0, 0},
@@ -239,6 +211,8 @@ void FleetWindow::OnCommand(int id) {
       return AddCamera();
     case ID_REMOVE:
       return RemoveSelected();
+    case ID_SCAN:
+      return Scan();
     case ID_CHECK:
       return Run(fleet::FleetTask::Probe, RowsToStart(m_rows));
     case ID_DRY_RUN:
@@ -260,7 +234,7 @@ void FleetWindow::UpdateActions() {
   const auto enable = [this](WORD command, bool enabled) {
     ::EnableMenuItem(m_menu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
   };
-  for (WORD command : {ID_OPEN_CSV, ID_ADD_CAMERA}) enable(command, !busy);
+  for (WORD command : {ID_OPEN_CSV, ID_ADD_CAMERA, ID_SCAN}) enable(command, !busy);
   enable(ID_REMOVE, !busy && !m_list.SelectedRows().empty());
   for (WORD command : {ID_CHECK, ID_DRY_RUN, ID_START}) enable(command, !busy && any);
   enable(ID_RETRY, !busy && !RowsToRetry(m_rows).empty());
@@ -276,83 +250,6 @@ void FleetWindow::SetStatus(const std::wstring& text) {
 void FleetWindow::ShowError(const std::wstring& text) {
   ::MessageBoxW(m_window, text.c_str(), FleetText(res::IDS_FLEET_TITLE).c_str(),
                 MB_OK | MB_ICONERROR);
-}
-
-// ---- Lists ----
-
-void FleetWindow::OpenCsv(const std::wstring& path) {
-  const std::string utf8 = platform::NarrowToUtf8(path);
-  fleet::CameraList list = fleet::ReadBatchFile(utf8);
-  if (const auto* error = std::get_if<fleet::ListError>(&list)) {
-    ShowError(FleetText(res::IDS_CANNOT_READ, path, platform::WidenUtf8(error->text)));
-    return;
-  }
-  m_rows.clear();
-  for (fleet::CameraJob& job : std::get<std::vector<fleet::CameraJob>>(list)) {
-    FleetRow row;
-    row.job = std::move(job);
-    m_rows.push_back(std::move(row));
-  }
-  m_list.Reset();
-  SetStatus(FleetText(res::IDS_CAMERAS_FROM, path, std::to_wstring(m_rows.size())));
-  UpdateActions();
-}
-
-void FleetWindow::ChooseCsv() {
-  const std::wstring path =
-      ChooseFile(m_window, false, res::IDS_OPEN_CSV, res::IDS_FILTER_CSV, L"csv");
-  if (!path.empty()) OpenCsv(path);
-}
-
-void FleetWindow::SaveCsv() {
-  const std::wstring path =
-      ChooseFile(m_window, true, res::IDS_SAVE_CSV, res::IDS_FILTER_CSV, L"csv");
-  if (path.empty()) return;
-  std::vector<fleet::CameraJob> jobs;
-  for (const FleetRow& row : m_rows) jobs.push_back(row.job);
-  std::string error;
-  if (!fleet::WriteReport(platform::NarrowToUtf8(path), fleet::FormatBatch(jobs), error))
-    ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(error)));
-}
-
-void FleetWindow::SaveReport() {
-  const std::wstring path =
-      ChooseFile(m_window, true, res::IDS_SAVE_REPORT, res::IDS_FILTER_REPORT, L"json");
-  if (path.empty()) return;
-  const auto now = std::chrono::system_clock::now();
-  const std::string json = fleet::ReportJson(ReportRecords(m_rows), m_firstRunStarted.value_or(now),
-                                             m_lastRunFinished.value_or(now));
-  std::string error;
-  if (!fleet::WriteReport(platform::NarrowToUtf8(path), json, error))
-    ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(error)));
-}
-
-void FleetWindow::AddCamera() {
-  const std::optional<fleet::CameraJob> job = AskForCamera(m_instance, m_window);
-  if (!job) return;
-  std::vector<fleet::CameraJob> jobs;
-  for (const FleetRow& row : m_rows) jobs.push_back(row.job);
-  jobs.push_back(*job);
-  // The same check as a CSV file: an address twice or a bad channel is refused.
-  fleet::CameraList checked = fleet::CheckCameraList(std::move(jobs), "entry");
-  if (const auto* error = std::get_if<fleet::ListError>(&checked)) {
-    ShowError(FleetText(res::IDS_CANNOT_ADD, platform::WidenUtf8(error->text)));
-    return;
-  }
-  FleetRow row;
-  row.job = std::get<std::vector<fleet::CameraJob>>(checked).back();
-  m_rows.push_back(std::move(row));
-  m_list.Reset();
-  UpdateActions();
-}
-
-void FleetWindow::RemoveSelected() {
-  std::vector<std::size_t> selected = m_list.SelectedRows();
-  for (auto row = selected.rbegin(); row != selected.rend(); ++row)
-    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(*row));
-  ListView_SetItemState(m_list.Handle(), -1, 0, LVIS_SELECTED);
-  m_list.Reset();
-  UpdateActions();
 }
 
 // ---- Runs ----
@@ -380,7 +277,8 @@ void FleetWindow::Run(fleet::FleetTask task, const std::vector<std::size_t>& row
 }
 
 void FleetWindow::Stop() {
-  if (IsBusy()) m_runner->Stop();
+  if (m_scanner->IsRunning()) m_scanner->Stop();
+  if (m_runner->IsRunning()) m_runner->Stop();
 }
 
 void FleetWindow::OnFleetEvent(std::unique_ptr<FleetEvent> event) {
@@ -389,6 +287,15 @@ void FleetWindow::OnFleetEvent(std::unique_ptr<FleetEvent> event) {
     m_runner->Join();
     m_runRecords = std::move(event->records);
     return RunEnded();
+  }
+  if (event->kind == Kind::Scanned) {
+    SetStatus(FleetText(res::IDS_SCANNING, std::to_wstring(event->camera),
+                        std::to_wstring(event->frameBytes)));
+    return;
+  }
+  if (event->kind == Kind::ScanEnded) {
+    m_scanner->Join();
+    return ScanEnded(event->addresses);
   }
   if (event->kind == Kind::Stopping) {
     SetStatus(FleetText(event->value >= 2 ? res::IDS_STOPPING_AGAIN : res::IDS_STOPPING));
@@ -433,7 +340,7 @@ void FleetWindow::RunEnded() {
   SetStatus(platform::WidenUtf8(fleet::FleetSummary(m_runRecords)));
   m_runRows.clear();
   UpdateActions();
-  if (m_closeWhenIdle) ::DestroyWindow(m_window);
+  if (m_closeWhenIdle && !IsBusy()) ::DestroyWindow(m_window);
 }
 
 bool FleetWindow::OnClose() {
@@ -446,6 +353,7 @@ bool FleetWindow::OnClose() {
   // Both stops at once: the running cameras are aborted, and no further one starts.
   m_runner->Stop();
   m_runner->Stop();
+  m_scanner->Stop();
   return false;
 }
 

@@ -45,13 +45,19 @@ class FleetWindow {
   void UpdateActions();
   void SetStatus(const std::wstring& text);
   void ShowError(const std::wstring& text);
-  bool IsBusy() const { return m_runner && m_runner->IsRunning(); }
+  bool IsBusy() const {
+    return (m_runner && m_runner->IsRunning()) || (m_scanner && m_scanner->IsRunning());
+  }
 
   void ChooseCsv();
   void SaveCsv();
   void SaveReport();
+  // Appends cameras that pass the list's check with the ones already there; else says why.
+  bool TakeCameras(const std::vector<fleet::CameraJob>& incoming);
   void AddCamera();
   void RemoveSelected();
+  void Scan();
+  void ScanEnded(const std::vector<platform::Ipv4Address>& addresses);
   void Run(fleet::FleetTask task, const std::vector<std::size_t>& rows);
   void Stop();
   void OnFleetEvent(std::unique_ptr<FleetEvent> event);
@@ -68,6 +74,8 @@ class FleetWindow {
   std::vector<FleetRow> m_rows;
   FleetList m_list{m_rows};
   std::unique_ptr<FleetRunner> m_runner;
+  std::unique_ptr<FleetScanner> m_scanner;
+  std::string m_scanChannel, m_scanFile;  // for the cameras a scan finds
   std::vector<std::size_t> m_runRows;
   std::vector<fleet::CameraRecord> m_runRecords;
   std::optional<std::chrono::system_clock::time_point> m_firstRunStarted, m_lastRunFinished;
