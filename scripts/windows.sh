@@ -5,7 +5,8 @@
 # uploads from a path with Korean folder names through tessaro-cli.exe to the Linux stand-in
 # camera, alone and as a batch of three, checks every program's resources, drives the native
 # dialog and the fleet window under Xvfb (scripts/windows-dialog.sh, scripts/windows-fleet.sh)
-# and writes dist/tessaro-<version>-win32.zip and -win64.zip.
+# and writes dist/tessaro-<version>-win32.zip and -win64.zip, each with an installer beside it
+# (-setup.exe) that it installs and uninstalls silently (scripts/windows-installer.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --windows
@@ -23,18 +24,36 @@ if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
   echo "== this machine's kernel runs no 32-bit program: win32 is built and packaged, not run"
 fi
 wine_for() { if [ "$1" = win32 ]; then echo wine; else echo /usr/lib/wine/wine64; fi; }
+# Runs a command on an X display of its own, which Xvfb names once it is ready.
+with_display() {
+  local ready number xvfb result=0
+  ready=$(mktemp -u) && mkfifo "$ready"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+  xvfb=$!
+  read -r number <"$ready"
+  rm -f "$ready"
+  DISPLAY=":$number" "$@" || result=$?
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  return "$result"
+}
 
 for target in win32 win64; do
   if [ "$target" = win32 ]; then arch=i686; else arch=x86_64; fi
   wine=$(wine_for "$target")
   echo "== Windows $target: build"
-  cmake -S . -B "build-$target" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake" \
+  # The toolchain file is read by the first configure only; passing it again draws a warning.
+  toolchain=()
+  [ -f "build-$target/CMakeCache.txt" ] ||
+    toolchain=(-DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake")
+  cmake -S . -B "build-$target" "${toolchain[@]}" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" -DCMAKE_BUILD_TYPE=Release \
     -DTESSARO_BUILD_TESTS=ON >/dev/null
   cmake --build "build-$target" -j"$(nproc)"
   if [[ " ${tested[*]} " == *" $target "* ]]; then
     echo "== Windows $target: tests under $(basename "$wine")"
-    ctest --test-dir "build-$target" --output-on-failure
+    # The native windows' tests open real windows.
+    with_display ctest --test-dir "build-$target" --output-on-failure
   fi
   (cd "build-$target" && cpack -B "$PWD/../dist" >/dev/null)
   rm -rf dist/_CPack_Packages
@@ -154,5 +173,11 @@ done
 
 TESSARO_DIALOG_TARGET=${tested[0]} scripts/windows-dialog.sh || status=1
 TESSARO_FLEET_TARGET=${tested[0]} scripts/windows-fleet.sh || status=1
-ls -l dist/*.zip
+
+# ---- the installers: silent install under wine, the installed tessaro-cli.exe, silent uninstall ----
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win64/CMakeCache.txt)
+for target in "${tested[@]}"; do
+  scripts/windows-installer.sh "$target" "$version" || status=1
+done
+ls -l dist/*.zip dist/*-setup.exe
 exit "$status"

@@ -152,8 +152,9 @@ void CUploadDialog::OnInitDialog() {
   ::SetWindowTextW(combo, platform::WidenUtf8(m_strChannel).c_str());  // "1", no entry selected
   FitComboListToTemplate(m_window, res::IDC_CHANNEL_COMBO, ChannelComboTemplateHeight());
   // The template asks for the segmented bar, which the themed bar never draws; every other
-  // control keeps the visual style.
-  ::SetWindowTheme(::GetDlgItem(m_window, res::IDC_UPLOAD_PROGRESS), L"", L"");
+  // control keeps the visual style. A class list that names no class leaves the bar unthemed;
+  // a blank rather than an empty one, which some systems take for "none given".
+  ::SetWindowTheme(::GetDlgItem(m_window, res::IDC_UPLOAD_PROGRESS), L" ", L" ");
 
   HMENU systemMenu = ::GetSystemMenu(m_window, FALSE);
   const std::wstring aboutText = LoadResourceString(m_instance, res::IDS_ABOUT_MENU_TEXT);

@@ -1,0 +1,321 @@
+// The native windows' resources and looks, in this program's own copy of the generated
+// resources: the dialogs as their templates ask, the channel list's height, the segmented bar,
+// the fleet window's texts in English and Korean.
+
+#include <windows.h>
+// After windows.h, which declares what they use.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <uxtheme.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/utf16.h"
+#include "res/dialog_templates.h"
+#include "res/fleet_texts.h"
+#include "ui/win32/dialog_init_win32.h"
+#include "ui/win32/fleet_texts_win32.h"
+#include "ui/win32/upload_dialog_win32.h"
+
+namespace tessaro::ui::win32 {
+namespace {
+
+// ---- Reading a dialog resource back ----
+
+struct ReadControl {
+  int id;
+  std::wstring className;  // the name, or "#N" for a predefined class's ordinal
+  std::wstring text;       // the text, or "#N" for a resource ordinal
+  res::DialogRect rect;
+};
+
+struct ReadDialog {
+  bool extended;
+  std::wstring caption, font;
+  int pointSize;
+  res::DialogRect size;
+  std::vector<ReadControl> controls;
+};
+
+class TemplateReader {
+ public:
+  explicit TemplateReader(const BYTE* data) : m_data(data) {}
+  WORD Word() {
+    WORD value;
+    std::memcpy(&value, m_data + m_at, sizeof value);
+    m_at += sizeof value;
+    return value;
+  }
+  DWORD Dword() {
+    const DWORD low = Word();
+    return low | (DWORD{Word()} << 16);
+  }
+  std::wstring Text() {  // a string, or an ordinal after 0xFFFF
+    std::wstring text;
+    WORD first = Word();
+    if (first == 0xFFFF) return L"#" + std::to_wstring(Word());
+    for (; first != 0; first = Word()) text.push_back(static_cast<wchar_t>(first));
+    return text;
+  }
+  void AlignToDword() { m_at = (m_at + 3) & ~std::size_t{3}; }
+
+ private:
+  const BYTE* m_data;
+  std::size_t m_at = 0;
+};
+
+ReadDialog ReadDialogResource(int id) {
+  HMODULE module = ::GetModuleHandleW(nullptr);
+  HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), RT_DIALOG);
+  EXPECT_NE(found, nullptr) << "no dialog " << id;
+  if (found == nullptr) return {};
+  TemplateReader in(static_cast<const BYTE*>(::LockResource(::LoadResource(module, found))));
+  ReadDialog dialog{};
+  const WORD version = in.Word(), signature = in.Word();
+  dialog.extended = version == 1 && signature == 0xFFFF;
+  if (dialog.extended) {
+    in.Dword();  // help id
+    in.Dword();  // extended style
+    in.Dword();  // style
+  } else {
+    in.Dword();  // extended style: the first two words were the style
+  }
+  const WORD count = in.Word();
+  dialog.size.x = static_cast<short>(in.Word());
+  dialog.size.y = static_cast<short>(in.Word());
+  dialog.size.width = in.Word();
+  dialog.size.height = in.Word();
+  in.Text();  // menu
+  in.Text();  // class
+  dialog.caption = in.Text();
+  dialog.pointSize = in.Word();
+  if (dialog.extended) {
+    in.Word();  // weight
+    in.Word();  // italic, character set
+  }
+  dialog.font = in.Text();
+  for (WORD i = 0; i < count; ++i) {
+    in.AlignToDword();
+    ReadControl control{};
+    if (dialog.extended) {
+      in.Dword();  // help id
+      in.Dword();  // extended style
+      in.Dword();  // style
+    } else {
+      in.Dword();  // style
+      in.Dword();  // extended style
+    }
+    control.rect.x = static_cast<short>(in.Word());
+    control.rect.y = static_cast<short>(in.Word());
+    control.rect.width = static_cast<short>(in.Word());
+    control.rect.height = static_cast<short>(in.Word());
+    control.id = dialog.extended ? static_cast<int>(in.Dword()) : static_cast<short>(in.Word());
+    control.className = in.Text();
+    control.text = in.Text();
+    const WORD extra = in.Word();
+    for (WORD skip = 0; skip < (extra + 1) / 2; ++skip) in.Word();
+    dialog.controls.push_back(control);
+  }
+  return dialog;
+}
+
+std::wstring ClassNameOf(res::ControlKind kind) {
+  switch (kind) {
+    case res::ControlKind::Static:
+    case res::ControlKind::StaticIcon:
+      return L"static";
+    case res::ControlKind::Edit:
+      return L"edit";
+    case res::ControlKind::PushButton:
+    case res::ControlKind::DefaultPushButton:
+      return L"button";
+    case res::ControlKind::ComboDropDown:
+      return L"combobox";
+    case res::ControlKind::Progress:
+      return L"msctls_progress32";
+    case res::ControlKind::IpAddress:
+      return L"sysipaddress32";
+  }
+  return {};
+}
+
+std::wstring Lower(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(::towlower(c));
+  return text;
+}
+
+TEST(DialogResources, EachDialogIsItsTemplateInItsOwnForm) {
+  const struct {
+    const res::DialogTemplate& table;
+    bool extended;
+  } dialogs[] = {{res::AboutDialogTemplate(), false}, {res::UploadDialogTemplate(), true}};
+  for (const auto& expected : dialogs) {
+    SCOPED_TRACE(expected.table.id);
+    const ReadDialog dialog = ReadDialogResource(expected.table.id);
+    EXPECT_EQ(dialog.extended, expected.extended);
+    EXPECT_EQ(dialog.caption, platform::WidenUtf8(expected.table.caption));
+    EXPECT_EQ(dialog.font, platform::WidenUtf8(expected.table.fontFace));
+    EXPECT_EQ(dialog.pointSize, expected.table.fontPointSize);
+    EXPECT_EQ(dialog.size.width, expected.table.width);
+    EXPECT_EQ(dialog.size.height, expected.table.height);
+    ASSERT_EQ(dialog.controls.size(), expected.table.controls.size());
+    for (std::size_t i = 0; i < dialog.controls.size(); ++i) {
+      const res::ControlTemplate& want = expected.table.controls[i];
+      const ReadControl& got = dialog.controls[i];
+      SCOPED_TRACE(want.name);
+      EXPECT_EQ(got.id, want.id);
+      EXPECT_EQ(Lower(got.className), ClassNameOf(want.kind));
+      EXPECT_EQ(got.text, want.kind == res::ControlKind::StaticIcon
+                              ? L"#" + std::to_wstring(res::IDI_APP_ICON)
+                              : platform::WidenUtf8(want.text));
+      EXPECT_EQ(got.rect.x, want.rect.x);
+      EXPECT_EQ(got.rect.y, want.rect.y);
+      EXPECT_EQ(got.rect.width, want.rect.width);
+      EXPECT_EQ(got.rect.height, want.rect.height);
+    }
+  }
+}
+
+TEST(DialogResources, StringTableHoldsTheAboutEntry) {
+  EXPECT_EQ(LoadResourceString(::GetModuleHandleW(nullptr), res::IDS_ABOUT_MENU_TEXT),
+            platform::WidenUtf8(res::STRING_ABOUT_MENU_TEXT));
+}
+
+// ---- The upload dialog as it opens ----
+
+struct OpenDialog {
+  std::vector<std::wstring> channels;
+  int comboTop = 0, listBottom = 0, templateBottom = 0, entryHeight = 0;
+  bool barThemed = true, comboThemed = false;
+  int barRuns = 0;  // separate runs of fill colour across the bar's middle
+  std::wstring aboutEntry;
+};
+
+// Sets the bar to `position` and counts the runs of its fill colour along its middle row: one
+// for a smooth fill, one per block for a segmented bar.
+int FillRuns(HWND bar, int position) {
+  ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  ::UpdateWindow(bar);
+  RECT client{};
+  ::GetClientRect(bar, &client);
+  const int width = client.right, height = client.bottom;
+  HDC screen = ::GetDC(bar);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  ::SelectObject(memory, old);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<DWORD> pixels(static_cast<std::size_t>(width) * height);
+  ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(bar, screen);
+  const DWORD* row = pixels.data() + static_cast<std::size_t>(height / 2) * width;
+  const DWORD fill = row[width * position / 200];  // inside the filled part
+  int runs = 0;
+  for (int x = 0; x < width; ++x)
+    if (row[x] == fill && (x == 0 || row[x - 1] != fill)) ++runs;
+  return runs;
+}
+
+// What the dialog showed; filled in on the dialog's own thread once its modal loop runs.
+OpenDialog g_seen;
+HWND g_dialog = nullptr;
+
+void Look(HWND dialog) {
+  OpenDialog& seen = g_seen;
+  HWND combo = ::GetDlgItem(dialog, res::IDC_CHANNEL_COMBO);
+  const auto count = ::SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    wchar_t text[16] = {};
+    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    seen.channels.push_back(text);
+  }
+  seen.entryHeight = static_cast<int>(::SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+  ::SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ::GetComboBoxInfo(combo, &info);
+  RECT box{}, list{};
+  ::GetWindowRect(combo, &box);
+  ::GetWindowRect(info.hwndList, &list);
+  seen.comboTop = box.top;
+  seen.listBottom = list.bottom;
+  ::SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  RECT templateHeight{0, 0, 0, 129};
+  ::MapDialogRect(dialog, &templateHeight);
+  seen.templateBottom = box.top + templateHeight.bottom;
+  seen.barThemed = ::GetWindowTheme(::GetDlgItem(dialog, res::IDC_UPLOAD_PROGRESS)) != nullptr;
+  seen.comboThemed = ::GetWindowTheme(combo) != nullptr;
+  seen.barRuns = FillRuns(::GetDlgItem(dialog, res::IDC_UPLOAD_PROGRESS), 60);
+  wchar_t about[64] = {};
+  ::GetMenuStringW(::GetSystemMenu(dialog, FALSE), res::ID_SYSMENU_ABOUT, about, 64, MF_BYCOMMAND);
+  seen.aboutEntry = about;
+}
+
+void CALLBACK LookThenClose(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  Look(g_dialog);
+  ::PostMessageW(g_dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+// After the dialog's WM_INITDIALOG: a timer that fires once its modal loop runs.
+LRESULT CALLBACK AfterInit(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  if (code == HC_ACTION && call->message == WM_INITDIALOG && g_dialog == nullptr) {
+    g_dialog = call->hwnd;
+    ::SetTimer(nullptr, 0, 0, LookThenClose);
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Runs the real dialog modally and looks at it from its own thread once it is up.
+OpenDialog LookAtTheUploadDialog() {
+  g_seen = {};
+  g_dialog = nullptr;
+  HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, AfterInit, nullptr, ::GetCurrentThreadId());
+  CUploadDialog dialog;
+  const INT_PTR ended = dialog.DoModal(::GetModuleHandleW(nullptr));
+  ::UnhookWindowsHookEx(hook);
+  EXPECT_NE(ended, -1)
+      << "the dialog could not open: this test needs a desktop (under wine, a display)";
+  return g_seen;
+}
+
+TEST(UploadDialog, OpensFromItsResourcesWithTheTemplatesLooks) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_INTERNET_CLASSES | ICC_PROGRESS_CLASS};
+  ::InitCommonControlsEx(&controls);
+  const OpenDialog seen = LookAtTheUploadDialog();
+  ASSERT_EQ(seen.channels.size(), 32u);  // from the DLGINIT
+  EXPECT_EQ(seen.channels.front(), L"1");
+  EXPECT_EQ(seen.channels.back(), L"32");
+  // The open list ends where the template's 129 dialog units end, within one entry.
+  EXPECT_LE(seen.listBottom, seen.templateBottom);
+  EXPECT_GT(seen.listBottom, seen.templateBottom - seen.entryHeight - 4);
+  EXPECT_FALSE(seen.barThemed);
+  EXPECT_GT(seen.barRuns, 5) << "the bar is not drawn segmented";
+  EXPECT_EQ(seen.aboutEntry, platform::WidenUtf8(res::STRING_ABOUT_MENU_TEXT));
+}
+
+// ---- The fleet window's texts ----
+
+TEST(FleetTexts, EveryTextInEnglishAndKorean) {
+  const LANGID english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+  const LANGID korean = MAKELANGID(LANG_KOREAN, SUBLANG_KOREAN);
+  for (const res::FleetText& text : res::FleetTexts()) {
+    SCOPED_TRACE(text.english);
+    std::wstring tab = platform::WidenUtf8(text.english);
+    EXPECT_EQ(FleetTextIn(english, text.id), platform::WidenUtf8(text.english));
+    EXPECT_EQ(FleetTextIn(korean, text.id), platform::WidenUtf8(text.korean));
+  }
+  // A language with no table of its own reads English.
+  EXPECT_EQ(FleetTextIn(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), res::IDS_ACTION_START),
+            L"&Start\tF5");
+}
+
+}  // namespace
+}  // namespace tessaro::ui::win32
