@@ -11,6 +11,7 @@
 #include "engine/channel.h"
 #include "fleet/camera_upload.h"
 #include "fleet/fleet_run.h"
+#include "fleet/journal.h"
 #include "fleet/report.h"
 #include "fleet/scan.h"
 #include "platform/ctrl_c.h"
@@ -300,7 +301,9 @@ int Reported(const std::vector<CameraRecord>& records, Console& console) {
 
 // An output that is one of the inputs would destroy it: refused before anything is read or sent.
 std::string OutputOverInput(const CliOptions& options, const std::vector<std::string>& inputs) {
-  for (const std::string* output : {&options.reportPath, &options.framePath}) {
+  const std::string journal =
+      options.reportPath.empty() ? std::string() : Journal::PathFor(options.reportPath);
+  for (const std::string* output : {&options.reportPath, &options.framePath, &journal}) {
     if (output->empty()) continue;
     for (const std::string& input : inputs)
       if (platform::SameFile(*output, input))
@@ -331,13 +334,32 @@ bool CreateOutputs(const CliOptions& options, Console& console) {
 
 int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& jobs,
                     Console& console) {
+  // With a report, a journal keeps the record until the report is written: after a crash or
+  // SIGKILL it tells which cameras were delivered, and --retry-failed takes it.
+  std::unique_ptr<Journal> journal;
+  if (console.report) {
+    std::string error;
+    journal = Journal::Begin(Journal::PathFor(options.reportPath), jobs, error);
+    if (!journal) {
+      console.err << "error: " << error << std::endl;
+      return static_cast<int>(ExitStatus::ReportUnwritten);
+    }
+  }
   BatchBoard board(console.err, console.errIsTerminal, jobs);
+  std::optional<JournalingObserver> journaling;
+  if (journal) journaling.emplace(board, *journal);
+  FleetObserver& observer = journaling ? static_cast<FleetObserver&>(*journaling) : board;
   const std::vector<CameraRecord> records =
       RunFleet(jobs, options.settings, options.probe ? FleetTask::Probe : FleetTask::Upload,
-               options.parallel, board, platform::CountCtrlC());
+               options.parallel, observer, platform::CountCtrlC());
   board.End();
   console.err << FleetSummary(records) << std::endl;
   int status = Reported(records, console);
+  if (journal && status != static_cast<int>(ExitStatus::ReportUnwritten))
+    journal->Remove();
+  else if (journal)
+    console.err << "the journal " << Journal::PathFor(options.reportPath)
+                << " keeps the record; --retry-failed takes it" << std::endl;
   // Ended from outside (SIGTERM, SIGHUP): the record is written, and the status says why.
   if (const int signal = platform::EndingSignal();
       signal != 0 && status != static_cast<int>(ExitStatus::ReportUnwritten))

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "fleet/journal.h"
+#include "fleet/json_text.h"
 #include "platform/output_file.h"
 #include "res/version.h"
 
@@ -14,30 +16,12 @@ namespace tessaro::fleet {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 constexpr std::pair<CameraOutcome, const char*> kOutcomeNames[] = {
     {CameraOutcome::Delivered, "delivered"},      {CameraOutcome::ConnectFailed, "connect-failed"},
     {CameraOutcome::RefusedFile, "refused-file"}, {CameraOutcome::Lost, "lost"},
     {CameraOutcome::NotStarted, "not-started"},   {CameraOutcome::Reachable, "reachable"},
     {CameraOutcome::DryRun, "dry-run"},
 };
-
-// UTC, to the millisecond: 2026-12-11T15:36:21.123Z.
-std::string Timestamp(std::chrono::system_clock::time_point when) {
-  using namespace std::chrono;
-  const auto milliseconds = floor<std::chrono::milliseconds>(when);
-  const auto day = floor<days>(milliseconds);
-  const year_month_day date{day};
-  const hh_mm_ss time{milliseconds - day};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int{date.year()},
-                unsigned{date.month()}, unsigned{date.day()},
-                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                static_cast<int>(time.seconds().count()),
-                static_cast<int>(time.subseconds().count()));
-  return text;
-}
 
 template <typename T>
 Json OrNull(const std::optional<T>& value) {
@@ -68,12 +52,14 @@ std::string ReportJson(const std::vector<CameraRecord>& records,
   Json cameras = Json::array();
   for (const CameraRecord& record : records) {
     const bool ran = record.outcome != CameraOutcome::NotStarted || record.attempts > 0;
-    cameras.push_back({
-        {"ip", record.job.ip},
-        {"channel", record.job.channelText},
+    Json camera = {{"ip", record.job.ip}};
+    PutText(camera, "channel", record.job.channelText);
+    camera.update(Json{
         {"channelByte", OrNull(record.channelByte)},
         {"modelCode", OrNull(record.modelCode)},
-        {"file", record.job.path},
+    });
+    PutText(camera, "file", record.job.path);
+    camera.update(Json{
         {"fileSize", OrNull(record.fileSize)},
         {"sha256", record.fileSha256.empty() ? Json(nullptr) : Json(record.fileSha256)},
         {"frameBytes", record.frameBytes ? Json(record.frameBytes) : Json(nullptr)},
@@ -89,14 +75,15 @@ std::string ReportJson(const std::vector<CameraRecord>& records,
                                : Json(nullptr)},
     });
     if (record.connectMilliseconds)
-      cameras.back()["connectMilliseconds"] = std::round(*record.connectMilliseconds * 1000) / 1000;
+      camera["connectMilliseconds"] = std::round(*record.connectMilliseconds * 1000) / 1000;
+    cameras.push_back(std::move(camera));
   }
   const Json report = {{"tool", "tessaro-cli"},
                        {"version", TESSARO_FILE_VERSION},
                        {"started", Timestamp(started)},
                        {"finished", Timestamp(finished)},
                        {"cameras", cameras}};
-  return report.dump(2) + "\n";
+  return DumpJson(report, 2) + "\n";
 }
 
 bool WriteReport(const std::string& utf8Path, const std::string& json, std::string& error) {
@@ -108,13 +95,12 @@ bool WriteReport(platform::OutputFile& file, const std::string& json, std::strin
   return file.Write(json, error) && file.Commit(error);
 }
 
-CameraList ReadFailedFromReport(const std::string& utf8Path) {
-  std::ifstream in(PathOf(utf8Path), std::ios::binary);
-  if (!in.is_open()) return ListError{"cannot read the report"};
+CameraList FailedFromRecord(const std::string& text) {
+  if (IsJournal(text)) return FailedFromJournal(text);
   std::vector<CameraJob> jobs;
   std::vector<bool> delivered;
   try {
-    const Json report = Json::parse(in);
+    const Json report = Json::parse(text);
     for (const Json& camera : report.at("cameras")) {
       const std::string outcome = camera.at("outcome").get<std::string>();
       if (!OutcomeNamed(outcome))
@@ -122,11 +108,11 @@ CameraList ReadFailedFromReport(const std::string& utf8Path) {
                          outcome + "\""};
       delivered.push_back(outcome == OutcomeName(CameraOutcome::Delivered));
       jobs.push_back({.ip = camera.at("ip").get<std::string>(),
-                      .channelText = camera.at("channel").get<std::string>(),
-                      .path = camera.at("file").get<std::string>(),
+                      .channelText = GetText(camera, "channel"),
+                      .path = GetText(camera, "file"),
                       .line = static_cast<int>(jobs.size() + 1)});
     }
-  } catch (const Json::exception& error) {
+  } catch (const std::exception& error) {
     return ListError{std::string("not a tessaro-cli report: ") + error.what()};
   }
   // Checked whole, as a batch file is: a report that names a camera twice is no true record, and
@@ -138,6 +124,18 @@ CameraList ReadFailedFromReport(const std::string& utf8Path) {
   for (std::size_t i = 0; i < list->size(); ++i)
     if (!delivered[i]) failed.push_back(std::move((*list)[i]));
   return failed;
+}
+
+CameraList ReadFailedFromReport(const std::string& utf8Path) {
+  std::ifstream in(PathOf(utf8Path), std::ios::binary);
+  if (!in.is_open()) return ListError{"cannot read the report"};
+  std::string text;
+  char piece[64 * 1024];
+  while (text.size() <= REPORT_MAX_BYTES && in.read(piece, sizeof piece).gcount() > 0)
+    text.append(piece, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) return ListError{"cannot read the report"};
+  if (text.size() > REPORT_MAX_BYTES) return ListError{"too long for a report"};
+  return FailedFromRecord(text);
 }
 
 }  // namespace tessaro::fleet

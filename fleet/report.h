@@ -55,7 +55,12 @@ bool WriteReport(const std::string& utf8Path, const std::string& json, std::stri
 bool WriteReport(platform::OutputFile& file, const std::string& json, std::string& error);
 
 // The cameras of an earlier report that did not reach `delivered`, to be run again as they were.
-// Passes the same check as a batch file.
+// A report of 100 000 cameras takes about 60 MiB.
+inline constexpr std::size_t REPORT_MAX_BYTES = 256 * 1024 * 1024;
+
+// The cameras of an earlier report, or of a journal its run left, that were not delivered. Passes
+// the same check as a batch file.
 CameraList ReadFailedFromReport(const std::string& utf8Path);
+CameraList FailedFromRecord(const std::string& text);
 
 }  // namespace tessaro::fleet

@@ -21,4 +21,18 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
 
 OutputFile::~OutputFile() { Abandon(); }
 
+JournalFile::JournalFile(JournalFile&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, kNoHandle)), m_path(std::move(other.m_path)) {}
+
+JournalFile& JournalFile::operator=(JournalFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    m_handle = std::exchange(other.m_handle, kNoHandle);
+    m_path = std::move(other.m_path);
+  }
+  return *this;
+}
+
+JournalFile::~JournalFile() { Close(); }
+
 }  // namespace tessaro::platform

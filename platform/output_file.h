@@ -43,6 +43,33 @@ class OutputFile {
   std::string m_target, m_temporary;
 };
 
+// A log of lines, each on disk before Append returns, so that what it says survives a crash or a
+// power cut. Paths are UTF-8.
+class JournalFile {
+ public:
+  static std::optional<JournalFile> Create(const std::string& path, std::string& error);
+
+  JournalFile(JournalFile&& other) noexcept;
+  JournalFile& operator=(JournalFile&& other) noexcept;
+  JournalFile(const JournalFile&) = delete;
+  JournalFile& operator=(const JournalFile&) = delete;
+  ~JournalFile();  // closes; the file stays
+
+  // Writes the line and a newline, and flushes them to disk.
+  bool Append(const std::string& line, std::string& error);
+  // Closes and deletes the file: the record it kept is safe elsewhere.
+  void Remove();
+
+ private:
+  using Handle = std::intptr_t;
+  static constexpr Handle kNoHandle = -1;
+  JournalFile(Handle handle, std::string path) : m_handle(handle), m_path(std::move(path)) {}
+  void Close();
+
+  Handle m_handle = kNoHandle;
+  std::string m_path;
+};
+
 // True when both paths name one existing file (the same file by another name, a link included).
 bool SameFile(const std::string& first, const std::string& second);
 

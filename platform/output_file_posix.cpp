@@ -74,6 +74,47 @@ void OutputFile::Abandon() {
   m_temporary.clear();
 }
 
+std::optional<JournalFile> JournalFile::Create(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    error = Reason("cannot create", path);
+    return std::nullopt;
+  }
+  return JournalFile(fd, path);
+}
+
+bool JournalFile::Append(const std::string& line, std::string& error) {
+  const std::string text = line + "\n";
+  const char* data = text.data();
+  std::size_t count = text.size();
+  while (count > 0) {
+    const ssize_t written = ::write(static_cast<int>(m_handle), data, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = Reason("cannot write", m_path);
+      return false;
+    }
+    data += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  if (::fdatasync(static_cast<int>(m_handle)) != 0) {
+    error = Reason("cannot write", m_path);
+    return false;
+  }
+  return true;
+}
+
+void JournalFile::Close() {
+  if (m_handle != kNoHandle) ::close(static_cast<int>(m_handle));
+  m_handle = kNoHandle;
+}
+
+void JournalFile::Remove() {
+  Close();
+  if (!m_path.empty()) ::unlink(m_path.c_str());
+  m_path.clear();
+}
+
 bool SameFile(const std::string& first, const std::string& second) {
   std::error_code ignored;
   return std::filesystem::equivalent(first, second, ignored);

@@ -85,6 +85,39 @@ void OutputFile::Abandon() {
   m_temporary.clear();
 }
 
+std::optional<JournalFile> JournalFile::Create(const std::string& path, std::string& error) {
+  const HANDLE file = ::CreateFileW(WidenUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = Reason("cannot create", path);
+    return std::nullopt;
+  }
+  return JournalFile(reinterpret_cast<std::intptr_t>(file), path);
+}
+
+bool JournalFile::Append(const std::string& line, std::string& error) {
+  const std::string text = line + "\r\n";
+  DWORD written = 0;
+  if (!::WriteFile(AsHandle(m_handle), text.data(), static_cast<DWORD>(text.size()), &written,
+                   nullptr) ||
+      written != text.size() || !::FlushFileBuffers(AsHandle(m_handle))) {
+    error = Reason("cannot write", m_path);
+    return false;
+  }
+  return true;
+}
+
+void JournalFile::Close() {
+  if (m_handle != kNoHandle) ::CloseHandle(AsHandle(m_handle));
+  m_handle = kNoHandle;
+}
+
+void JournalFile::Remove() {
+  Close();
+  if (!m_path.empty()) ::DeleteFileW(WidenUtf8(m_path).c_str());
+  m_path.clear();
+}
+
 bool SameFile(const std::string& first, const std::string& second) {
   std::error_code ignored;
   return std::filesystem::equivalent(std::filesystem::path(WidenUtf8(first)),

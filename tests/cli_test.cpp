@@ -49,7 +49,7 @@ TEST(Cli, DeliversTheFrameAndClosesAboutTwoSecondsAfterTheLastByte) {
   EXPECT_GE(pause, std::chrono::milliseconds(1900));
   EXPECT_EQ(result.err.find("progress: 0%\n"), 0u) << result.err;
   // Hashed while the frame went out, and told once known.
-  EXPECT_NE(result.err.find("progress: 100%\nprogress: 0%\nfile sha256: " + Sha256Of(file) + "\n"),
+  EXPECT_NE(result.err.find("progress: 100%\nfile sha256: " + Sha256Of(file) + "\n"),
             std::string::npos)
       << result.err;
   EXPECT_EQ(result.err.find("warning"), std::string::npos);

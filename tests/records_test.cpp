@@ -176,5 +176,81 @@ TEST(Records, ImpossibleArgumentsAreRefusedUpFront) {
   }
 }
 
+// After SIGKILL the journal beside the report says what became of each camera: --retry-failed
+// takes it, runs every camera not recorded delivered (the one cut off mid-frame included), and
+// never a camera recorded delivered.
+TEST(Records, JournalAfterSigkillRetriesExactlyTheCamerasNotDelivered) {
+  testing::TempDir dir;
+  const auto firmware = testing::PatternBytes(4'000'000);
+  dir.Write("R7Z42P_fw.bin", firmware);
+  const std::string csv =
+      "127.0.0.2,1,R7Z42P_fw.bin\n127.0.0.3,1,R7Z42P_fw.bin\n127.0.0.4,1,R7Z42P_fw.bin\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  const std::string report = (dir.Path() / "report.json").string();
+  const std::string journal = report + ".journal";
+  {
+    Fleet fleet(
+        {Serving(),
+         Serving(
+             {.stopReadingAfter = 100000, .hold = std::chrono::seconds(3), .receiveBuffer = 4096}),
+         ExpectingNothing()});
+    // The first camera takes about its two-second pause; the second then hangs.
+    const auto result = RunCli({"--batch", batch, "--jobs", "1", "--port", fleet.Port(),
+                                "--send-buffer", "10240", "--report", report},
+                               [](pid_t cli) {
+                                 std::this_thread::sleep_for(milliseconds(3500));
+                                 ::kill(cli, SIGKILL);
+                               });
+    EXPECT_EQ(result.exitCode, 128 + SIGKILL) << result.err;
+    const auto delivered = fleet.Report(0);
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(delivered->bytes, testing::ExpectedFrame(1, 1, firmware));
+  }
+  ASSERT_FALSE(std::filesystem::exists(report));
+  ASSERT_TRUE(std::filesystem::exists(journal));
+
+  Fleet again({ExpectingNothing(), Serving(), Serving()});
+  const std::string second = (dir.Path() / "second.json").string();
+  const auto result =
+      RunCli({"--retry-failed", journal, "--port", again.Port(), "--report", second});
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_FALSE(again.Report(0)) << "a camera recorded delivered was sent again";
+  for (std::size_t camera : {1u, 2u}) {
+    const auto connection = again.Report(camera);
+    ASSERT_TRUE(connection) << Fleet::Ip(camera) << " was not run again";
+    EXPECT_EQ(connection->bytes, testing::ExpectedFrame(1, 1, firmware));
+  }
+  EXPECT_FALSE(std::filesystem::exists(second + ".journal")) << "a clean end keeps no journal";
+}
+
+// A path that is not UTF-8 (a CSV saved in a legacy code page) never stops the report: it holds a
+// readable form and the exact bytes, and --retry-failed finds the same file again.
+TEST(Records, PathsThatAreNotUtf8RoundTripThroughTheReport) {
+  testing::TempDir dir;
+  const auto firmware = testing::PatternBytes(50'000);
+  const std::string name = "\xB0\xA1\xB3\xAA R7Z42P_fw.bin";  // "가나" in code page 949
+  dir.Write(name, firmware);
+  const std::string csv = "127.0.0.2,1," + name + "\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  const std::string report = (dir.Path() / "report.json").string();
+  {
+    Fleet absent({testing::Absent()});
+    const auto result = RunCli({"--batch", batch, "--port", absent.Port(), "--report", report});
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+  }
+  std::ifstream in(report);
+  const Json camera = Json::parse(in).at("cameras").at(0);
+  const std::string readable = camera["file"].get<std::string>();
+  const std::string shown = "/\uFFFD\uFFFD\uFFFD\uFFFD R7Z42P_fw.bin";
+  EXPECT_EQ(readable.substr(readable.size() - std::min(readable.size(), shown.size())), shown);
+  EXPECT_TRUE(camera.contains("fileHex"));
+
+  Fleet fleet({Serving()});
+  const auto result = RunCli({"--retry-failed", report, "--port", fleet.Port()});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(fleet.Report(0)->bytes, testing::ExpectedFrame(1, 1, firmware));
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -1,0 +1,107 @@
+#include "fleet/json_text.h"
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+namespace tessaro::fleet {
+
+namespace {
+
+// The length of the valid UTF-8 sequence at `at`, or 0.
+std::size_t SequenceLength(const std::string& bytes, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > bytes.size()) return 0;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string ReadableUtf8(const std::string& bytes, bool* wasValid) {
+  std::string readable;
+  bool valid = true;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = SequenceLength(bytes, at);
+    if (length == 0) {
+      readable += "\xEF\xBF\xBD";
+      valid = false;
+      ++at;
+    } else {
+      readable.append(bytes, at, length);
+      at += length;
+    }
+  }
+  if (wasValid) *wasValid = valid;
+  return readable;
+}
+
+void PutText(Json& object, const std::string& key, const std::string& text) {
+  bool valid = true;
+  object[key] = ReadableUtf8(text, &valid);
+  if (valid) return;
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : text) {
+    hex += digits[static_cast<unsigned char>(c) >> 4];
+    hex += digits[static_cast<unsigned char>(c) & 15];
+  }
+  object[key + "Hex"] = hex;
+}
+
+std::string GetText(const Json& object, const std::string& key) {
+  const auto hex = object.find(key + "Hex");
+  if (hex == object.end()) return object.at(key).get<std::string>();
+  const std::string digits = hex->get<std::string>();
+  auto value = [&](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    throw std::invalid_argument(key + "Hex is not hexadecimal");
+  };
+  if (digits.size() % 2 != 0) throw std::invalid_argument(key + "Hex has an odd length");
+  std::string bytes;
+  for (std::size_t i = 0; i < digits.size(); i += 2)
+    bytes += static_cast<char>(value(digits[i]) * 16 + value(digits[i + 1]));
+  return bytes;
+}
+
+std::string DumpJson(const Json& json, int indent) {
+  return json.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string Timestamp(std::chrono::system_clock::time_point when) {
+  using namespace std::chrono;
+  const auto milliseconds = floor<std::chrono::milliseconds>(when);
+  const auto day = floor<days>(milliseconds);
+  const year_month_day date{day};
+  const hh_mm_ss time{milliseconds - day};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int{date.year()},
+                unsigned{date.month()}, unsigned{date.day()},
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()),
+                static_cast<int>(time.subseconds().count()));
+  return text;
+}
+
+}  // namespace tessaro::fleet
