@@ -1,11 +1,14 @@
 # ---- Windows: the .exe files side by side, a README.txt of their own; a zip and an installer ----
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(TESSARO_WINDOWS_ARCH win64)
-  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  # A 64-bit installer: it writes the 64-bit registry, and runs where no 32-bit program can.
+  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 else()
   set(TESSARO_WINDOWS_ARCH win32)
-  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
 endif()
+# Each installer's own Program Files: a 64-bit installer's $PROGRAMFILES is the 64-bit folder (its
+# $PROGRAMFILES64 gave "Program Files (x86)" under wine).
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
 
 set(tessaro_windows_programs tessaro tessaro-cli)
 set(CPACK_PACKAGE_EXECUTABLES tessaro Tessaro)
@@ -14,7 +17,7 @@ if(TARGET tessaro-fleet)
   list(APPEND tessaro_windows_programs tessaro-fleet)
   list(APPEND CPACK_PACKAGE_EXECUTABLES tessaro-fleet "Tessaro Fleet")
   set(TESSARO_README_FLEET
-      "tessaro-fleet.exe\n    The fleet window: many cameras from a CSV list, a bar for each, sent\n    several at once.\n")
+      "\ntessaro-fleet.exe\n    The fleet window: many cameras from a CSV list, a bar for each, sent\n    several at once.\n")
 endif()
 install(TARGETS ${tessaro_windows_programs} RUNTIME DESTINATION .)
 
@@ -43,4 +46,3 @@ set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/res/icons/tessaro.ico)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MODIFY_PATH OFF)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
-set(CPACK_NSIS_BRANDING_TEXT "Tessaro ${PROJECT_VERSION}")

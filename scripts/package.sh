@@ -5,6 +5,8 @@
 #   scripts/package.sh            everything
 #   scripts/package.sh --deb      the Debian package only
 #   scripts/package.sh --windows  the Windows installers and zips only
+# WINDOWS_BUILD_PREFIX=build packs the Windows builds scripts/windows.sh made and tested
+# (build-win32/, build-win64/) instead of building its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
@@ -42,11 +44,12 @@ if [ "$what" != --windows ]; then
 fi
 
 if [ "$what" != --deb ]; then
+  prefix=${WINDOWS_BUILD_PREFIX:-build-pkg}
   for target in win32 win64; do
     if [ "$target" = win32 ]; then arch=i686; else arch=x86_64; fi
     echo "== Windows $target: installer and zip"
-    configure "build-pkg-$target" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake"
-    package "build-pkg-$target"
+    configure "$prefix-$target" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake"
+    package "$prefix-$target"
   done
 fi
 ls -l dist/

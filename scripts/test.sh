@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs every test, headless: once as built, the Ansible
 # collection's tests, once under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/),
 # the engine tests under valgrind, then the Windows builds and their tests under wine
-# (scripts/windows.sh).
+# (scripts/windows.sh), and last the packages (scripts/package.sh: the .deb with its checks; the
+# Windows installers and zips from the builds windows.sh tested).
 # --quick runs the first pass only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,9 +12,12 @@ quick=false
 
 scripts/install-deps.sh --test
 export QT_QPA_PLATFORM=offscreen
+# Every build folder compiles through ccache: a rebuild of unchanged sources, the sanitizer build's
+# included, costs a cache lookup per file. Build folders configured before keep their setting.
+export CMAKE_CXX_COMPILER_LAUNCHER=ccache
 
 echo "== tests"
-scripts/build.sh -DTESSARO_BUILD_TESTS=ON -DTESSARO_SANITIZE=OFF
+scripts/build.sh -DTESSARO_BUILD_TESTS=ON -DTESSARO_SANITIZE=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 ctest --test-dir build -j"$(nproc)" --output-on-failure
 $quick && exit 0
 
@@ -21,7 +25,8 @@ echo "== the Ansible collection: sanity, unit tests, plays against stand-in came
 scripts/ansible-test.sh build
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-BUILD_DIR=build-sanitize scripts/build.sh -DTESSARO_BUILD_TESTS=ON -DTESSARO_SANITIZE=ON
+BUILD_DIR=build-sanitize scripts/build.sh -DTESSARO_BUILD_TESTS=ON -DTESSARO_SANITIZE=ON \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize -j"$(nproc)" --output-on-failure
 
@@ -30,3 +35,6 @@ scripts/valgrind.sh
 
 echo "== Windows: 32- and 64-bit builds, their tests under wine, the native dialog"
 scripts/windows.sh
+
+echo "== packages: the .deb, checked and lintian-clean; the Windows installers and zips"
+WINDOWS_BUILD_PREFIX=build scripts/package.sh

@@ -5,7 +5,8 @@
 # uploads from a path with Korean folder names through tessaro-cli.exe to the Linux stand-in
 # camera, alone and as a batch of three, checks every program's resources, drives the native
 # dialog and the fleet window under Xvfb (scripts/windows-dialog.sh, scripts/windows-fleet.sh)
-# and writes dist/tessaro-<version>-win32.zip and -win64.zip.
+# and writes dist/tessaro-<version>-win32.zip and -win64.zip, each with an installer beside it
+# (-setup.exe) that it installs and uninstalls silently (scripts/windows-installer.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --windows
@@ -41,7 +42,11 @@ for target in win32 win64; do
   if [ "$target" = win32 ]; then arch=i686; else arch=x86_64; fi
   wine=$(wine_for "$target")
   echo "== Windows $target: build"
-  cmake -S . -B "build-$target" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake" \
+  # The toolchain file is read by the first configure only; passing it again draws a warning.
+  toolchain=()
+  [ -f "build-$target/CMakeCache.txt" ] ||
+    toolchain=(-DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake")
+  cmake -S . -B "build-$target" "${toolchain[@]}" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" -DCMAKE_BUILD_TYPE=Release \
     -DTESSARO_BUILD_TESTS=ON >/dev/null
   cmake --build "build-$target" -j"$(nproc)"
@@ -168,5 +173,11 @@ done
 
 TESSARO_DIALOG_TARGET=${tested[0]} scripts/windows-dialog.sh || status=1
 TESSARO_FLEET_TARGET=${tested[0]} scripts/windows-fleet.sh || status=1
-ls -l dist/*.zip
+
+# ---- the installers: silent install under wine, the installed tessaro-cli.exe, silent uninstall ----
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win64/CMakeCache.txt)
+for target in "${tested[@]}"; do
+  scripts/windows-installer.sh "$target" "$version" || status=1
+done
+ls -l dist/*.zip dist/*-setup.exe
 exit "$status"
