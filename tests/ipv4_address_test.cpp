@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tessaro::platform {
 namespace {
 
@@ -31,11 +34,35 @@ TEST(ResolveHost, DottedQuadNeedsNoLookup) {
   EXPECT_EQ(lookups, 1);
 }
 
-TEST(ResolveHost, LocalhostResolvesToLoopback) {
-  auto address = LookupHostName("localhost");
-  ASSERT_TRUE(address.has_value());
-  EXPECT_EQ((*address)[0], 127);
+// A name goes to the lookup once, as typed, and its answer is the address. The lookup is a
+// stand-in: the machine's own resolver is no part of Tessaro (a bare chroot has no localhost line
+// at all).
+struct NameCase {
+  const char* name;
+  const char* host;
+  std::optional<Ipv4Address> answer;
+};
+
+class ResolveHostName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(ResolveHostName, AsksTheLookupOnceAndGivesItsAnswer) {
+  std::vector<std::string> asked;
+  auto lookup = [&](const std::string& host) -> std::optional<Ipv4Address> {
+    asked.push_back(host);
+    return GetParam().answer;
+  };
+  EXPECT_EQ(ResolveHost(GetParam().host, lookup), GetParam().answer);
+  EXPECT_EQ(asked, std::vector<std::string>{GetParam().host});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ResolveHostName,
+    testing::Values(NameCase{"Localhost", "localhost", Ipv4Address{127, 0, 0, 1}},
+                    NameCase{"CameraName", "camera-7", Ipv4Address{127, 0, 0, 7}},
+                    NameCase{"Unknown", "no-such-camera", std::nullopt},
+                    NameCase{"ThreeFields", "127.0.1", Ipv4Address{127, 0, 0, 1}},
+                    NameCase{"Padded", " 127.0.0.2", std::nullopt}),
+    [](const testing::TestParamInfo<NameCase>& caseInfo) { return caseInfo.param.name; });
 
 }  // namespace
 }  // namespace tessaro::platform
