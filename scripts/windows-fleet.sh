@@ -3,7 +3,8 @@
 # build, or the one TESSARO_FLEET_TARGET names: win32 or win64) opens a CSV of three stand-in
 # cameras on 127.0.0.2-4, F5 starts the run, each stand-in must receive the byte-exact frame,
 # Ctrl+S saves the report through the common file dialog, and the report must say "delivered"
-# for all three. Screenshots go to build-wine-e2e/fleet-*.png.
+# for all three. Then Scan finds a fourth stand-in on 127.0.0.5, and F5 sends to it alone.
+# Screenshots go to build-wine-e2e/fleet-*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -99,6 +100,36 @@ if [ "$delivered" -eq 3 ]; then
 else
   echo "$target tessaro-fleet.exe: FAILED: the report says delivered $delivered times"
   cat "$report" 2>/dev/null || true
+  status=1
+fi
+
+# ---- Scan: 127.0.0.5-127.0.0.6 finds the one stand-in there, which F5 then sends to ----
+log="$folder/camsim-5.log"
+build/bin/tessaro-camsim --bind 127.0.0.5 --port "$port" --connections 2 --idle-timeout 60000 \
+  >"$log" 2>&1 &
+camsims+=($!)
+listening_port "$log" >/dev/null
+printf %s "$(windows "$sample")" | xclip -selection clipboard 2>/dev/null
+key alt+c
+key c  # S&can...
+sleep 1
+xdotool type --delay 50 "127.0.0.5-127.0.0.6"
+key Tab Tab  # the channel stays 1
+key ctrl+v
+shot scan
+key Return
+# The scan's probe is the stand-in's first connection; then the row is there to start.
+for _ in $(seq 300); do grep -q "^connection from" "$log" && break; sleep 0.1; done
+sleep 2
+key F5
+for _ in $(seq 600); do kill -0 "${camsims[3]}" 2>/dev/null || break; sleep 0.1; done
+sleep 1
+shot scanned
+if grep -q "file sha256:    $expected_sha" "$log" && grep -q "frame:          complete$" "$log"; then
+  echo "$target tessaro-fleet.exe: Scan found 127.0.0.5, and F5 sent it the byte-exact frame"
+else
+  echo "$target tessaro-fleet.exe: FAILED to scan and send to 127.0.0.5"
+  cat "$log"
   status=1
 fi
 
