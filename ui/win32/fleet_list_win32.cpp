@@ -31,7 +31,13 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int Scaled(HWND window, int pixels) { return MulDiv(pixels, ::GetDpiForWindow(window), 96); }
+// The screen's pixels per inch, read from a device context, which every Windows version answers.
+int Scaled(HWND window, int pixels) {
+  HDC dc = ::GetDC(window);
+  const int dpi = ::GetDeviceCaps(dc, LOGPIXELSX);
+  ::ReleaseDC(window, dc);
+  return ::MulDiv(pixels, dpi, 96);
+}
 
 }  // namespace
 

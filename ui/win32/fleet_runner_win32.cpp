@@ -100,8 +100,9 @@ void FleetScanner::Start(fleet::AddressRange range, fleet::UploadSettings settin
     std::vector<platform::Ipv4Address> found = fleet::ScanRange(
         range, settings,
         [this](std::size_t done, std::size_t total) {
-          FleetEvent event = Event(FleetEvent::Kind::Scanned, done);
-          event.frameBytes = total;
+          FleetEvent event = Event(FleetEvent::Kind::Scanned, 0);
+          event.scanned = done;
+          event.scanTotal = total;
           Post(m_window, std::move(event));
         },
         &m_stop);

@@ -25,7 +25,7 @@ struct FleetEvent {
     Finished,
     Stopping,
     Ended,
-    Scanned,    // `camera` addresses of `frameBytes` probed
+    Scanned,    // `scanned` addresses of `scanTotal` probed
     ScanEnded,  // with the addresses that took the connection
   };
   Kind kind = Kind::Starting;
@@ -35,6 +35,7 @@ struct FleetEvent {
   std::string text;
   fleet::CameraRecord record;
   std::vector<fleet::CameraRecord> records;      // with Ended
+  std::size_t scanned = 0, scanTotal = 0;        // with Scanned
   std::vector<platform::Ipv4Address> addresses;  // with ScanEnded
 };
 

@@ -289,8 +289,8 @@ void FleetWindow::OnFleetEvent(std::unique_ptr<FleetEvent> event) {
     return RunEnded();
   }
   if (event->kind == Kind::Scanned) {
-    SetStatus(FleetText(res::IDS_SCANNING, std::to_wstring(event->camera),
-                        std::to_wstring(event->frameBytes)));
+    SetStatus(FleetText(res::IDS_SCANNING, std::to_wstring(event->scanned),
+                        std::to_wstring(event->scanTotal)));
     return;
   }
   if (event->kind == Kind::ScanEnded) {
