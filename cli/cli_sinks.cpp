@@ -11,6 +11,12 @@ void StreamMessageSink::ShowMessage(platform::MessageKind kind, const std::strin
 
 void LineProgressSink::SetPosition(int position) {
   if (position == m_last) return;
+  // The bar's return to 0 after the final pause ends the transfer; a line for it would read as a
+  // new one starting. The next transfer's 0 is printed again.
+  if (position == 0 && m_last > 0) {
+    m_last = -1;
+    return;
+  }
   m_last = position;
   m_out << "progress: " << position << "%" << std::endl;
 }
