@@ -5,6 +5,7 @@
 
 #include "res/version.h"
 #include "tools/camsim.h"
+#include "tools/camsim_json.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   int receiveBuffer = 0;
   unsigned connections = 0;
   bool halfClose = false;
+  bool json = false;
 
   std::string bind = "127.0.0.1";
   app.add_option("--bind", bind, "loopback address to listen on, 127.x.x.x")
@@ -67,6 +69,8 @@ int main(int argc, char** argv) {
   app.add_option("--idle-timeout", idleTimeoutMs,
                  "give up on a connection that sends nothing for this many ms (default: wait)")
       ->check(CLI::PositiveNumber);
+  app.add_flag("--json", json,
+               "one JSON object a line: the listening address and port, then each connection");
   app.set_version_flag("--version", std::string("tessaro-camsim ") + TESSARO_FILE_VERSION,
                        "print the version and exit");
   try {
@@ -97,14 +101,20 @@ int main(int argc, char** argv) {
               << "\n";
     return 1;
   }
-  std::cout << "tessaro-camsim: listening on " << bind << ":" << camera.Port() << std::endl;
+  if (json)
+    tessaro::tools::PrintListeningJson(std::cout, bind, camera.Port());
+  else
+    std::cout << "tessaro-camsim: listening on " << bind << ":" << camera.Port() << std::endl;
   for (unsigned served = 0; connections == 0 || served < connections; ++served) {
     auto report = camera.ServeOne();
     if (!report) {
       std::cerr << "tessaro-camsim: accept failed\n";
       return 1;
     }
-    tessaro::tools::PrintReport(std::cout, *report);
+    if (json)
+      tessaro::tools::PrintReportJson(std::cout, *report);
+    else
+      tessaro::tools::PrintReport(std::cout, *report);
   }
   return 0;
 }
