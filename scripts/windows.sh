@@ -39,16 +39,10 @@ with_display() {
 }
 
 for target in win32 win64; do
-  if [ "$target" = win32 ]; then arch=i686; else arch=x86_64; fi
   wine=$(wine_for "$target")
   echo "== Windows $target: build"
-  # The toolchain file is read by the first configure only; passing it again draws a warning.
-  toolchain=()
-  [ -f "build-$target/CMakeCache.txt" ] ||
-    toolchain=(-DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake")
-  cmake -S . -B "build-$target" "${toolchain[@]}" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" -DCMAKE_BUILD_TYPE=Release \
-    -DTESSARO_BUILD_TESTS=ON >/dev/null
+  # CMakePresets.json: toolchain, emulator, Release with tests, in build-win32/ or build-win64/.
+  cmake --preset "$target" >/dev/null
   cmake --build "build-$target" -j"$(nproc)"
   if [[ " ${tested[*]} " == *" $target "* ]]; then
     echo "== Windows $target: tests under $(basename "$wine")"
