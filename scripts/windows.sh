@@ -67,7 +67,7 @@ windows_path="Z:${sample//\//\\}"
 # The port a stand-in camera listens on, once its log says so; empty when it could not listen.
 listening_port() {
   for _ in $(seq 100); do
-    grep -q -e listening -e 'cannot listen' "$1" && break
+    grep -qs -e listening -e 'cannot listen' "$1" && break
     sleep 0.1
   done
   sed -n 's/.*listening on 127[.0-9]*:\([0-9]*\).*/\1/p' "$1"
