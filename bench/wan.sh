@@ -1,13 +1,82 @@
 #!/usr/bin/env bash
-# Throughput of tessaro-cli against socat with the system's default buffer over an emulated link
-# (100 Mbit/s; round trips of 0, 10 and 40 ms), 20 MB files, medians of 3. Needs root: the link
-# lives in two network namespaces of its own (10.99.0.1 -> 10.99.0.2), made by delayline.py from
-# the project's shared tools; nothing leaves them. About two minutes. Not part of the test suite.
+# Throughput of tessaro-cli to the stand-in camera over an emulated link (100 Mbit/s; round trips
+# of 0, 10 and 40 ms), 20 MB files, medians of 3, as the --report file gives it. Everything stays on
+# 127.0.0.1. Where the kernel has netem and this runs as root, the link is netem on the loopback of
+# a network namespace of its own (unshare -n: the machine's loopback is untouched); elsewhere it is
+# bench/delayline.py, a relay between tool and stand-in. A few minutes; not part of the test suite.
+# Results: build/bench/wan.txt (or BUILD_DIR's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-delayline=${DELAYLINE:-../shared/tools/delayline.py}
+rate_mbit=100
+rtts=(0 10 40)
+reps=${REPS:-3}
+build_dir=${BUILD_DIR:-build}
+work=$build_dir/bench/wan
+camsim=$build_dir/bin/tessaro-camsim
+cli=$build_dir/bin/tessaro-cli
+
+# The port in the stand-in's --json "listening" line, once it is there.
+listening_port() {
+  for _ in $(seq 100); do
+    [ -s "$1" ] && break
+    sleep 0.1
+  done
+  python3 -c 'import json, sys; print(json.loads(open(sys.argv[1]).readline())["port"])' "$1"
+}
+
+# One upload through the link (delay line or none); prints its throughput in MB/s.
+upload_once() {
+  local rtt=$1 via_delayline=$2
+  "$camsim" --json --port 0 --connections 1 --idle-timeout 60000 >"$work/camsim.log" &
+  local camsim_pid=$! port delayline_pid=""
+  port=$(listening_port "$work/camsim.log")
+  if $via_delayline; then
+    python3 bench/delayline.py --target-port "$port" --rtt-ms "$rtt" --rate-mbit "$rate_mbit" \
+      >"$work/delayline.log" &
+    delayline_pid=$!
+    port=$(for _ in $(seq 100); do grep -q listening "$work/delayline.log" && break; sleep 0.1; done
+      sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/delayline.log")
+  fi
+  printf 'ip,channel,file\n127.0.0.1,10,%s\n' "$PWD/$work/R7Z42WRS_wan/firmware.bin" >"$work/one.csv"
+  "$cli" --batch "$work/one.csv" --port "$port" --report "$work/report.json" 2>/dev/null
+  wait "$camsim_pid"
+  [ -n "$delayline_pid" ] && kill "$delayline_pid" && wait "$delayline_pid" 2>/dev/null
+  python3 -c 'import json, sys
+print(json.load(open(sys.argv[1]))["cameras"][0]["throughputMBps"])' "$work/report.json"
+}
+
+# Medians for every round trip; inside a namespace with netem when given "netem".
+measure_all() {
+  local mode=$1
+  for rtt in "${rtts[@]}"; do
+    if [ "$mode" = netem ]; then
+      tc qdisc replace dev lo root netem delay "$((rtt / 2))ms" rate "${rate_mbit}mbit"
+    fi
+    local results=()
+    for _ in $(seq "$reps"); do
+      if [ "$mode" = netem ]; then results+=("$(upload_once "$rtt" false)")
+      else results+=("$(upload_once "$rtt" true)"); fi
+    done
+    median=$(printf '%s\n' "${results[@]}" | sort -g | sed -n "$(((reps + 1) / 2))p")
+    printf '%-9s rtt %3d ms  %5d Mbit/s  median %s MB/s  (%s)\n' "$mode" "$rtt" "$rate_mbit" \
+      "$median" "${results[*]}"
+  done
+}
+
+if [ "${1:-}" = --inside-namespace ]; then
+  ip link set lo up
+  measure_all netem
+  exit
+fi
+
 scripts/install-deps.sh --test
-scripts/build.sh -DTESSARO_BUILD_TESTS=OFF
-mkdir -p build/bench
-python3 "$delayline" bench --cli build/bin/tessaro-cli --reps "${REPS:-3}" --mb 20 \
-  --delays 0,5,20 --rates 100 --senders tool,socatdef --out "$PWD/build/bench/wan.json"
+BUILD_DIR=$build_dir scripts/build.sh -DTESSARO_BUILD_TESTS=OFF
+mkdir -p "$work/R7Z42WRS_wan"
+head -c $((20 * 1000 * 1000)) /dev/urandom >"$work/R7Z42WRS_wan/firmware.bin"
+if [ "$(id -u)" -eq 0 ] && unshare -n sh -c \
+  'ip link set lo up && tc qdisc add dev lo root netem delay 1ms' 2>/dev/null; then
+  unshare -n "$0" --inside-namespace | tee "$build_dir/bench/wan.txt"
+else
+  echo "no netem here: the link is bench/delayline.py"
+  measure_all delayline | tee "$build_dir/bench/wan.txt"
+fi
