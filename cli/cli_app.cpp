@@ -3,8 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "cli/batch_board.h"
 #include "cli/cli_sinks.h"
@@ -16,6 +19,7 @@
 #include "fleet/scan.h"
 #include "platform/ctrl_c.h"
 #include "platform/output_file.h"
+#include "platform/process_limits.h"
 #include "res/version.h"
 
 namespace tessaro::cli {
@@ -287,9 +291,19 @@ struct Console {
   std::optional<platform::OutputFile> report, frame;
 };
 
+std::string AbsolutePath(const std::string& utf8Path) {
+  const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
+  std::error_code error;
+  if (utf8Path.empty() || path.is_absolute()) return utf8Path;
+  const std::u8string absolute = std::filesystem::absolute(path, error).u8string();
+  return error ? utf8Path : std::string(absolute.begin(), absolute.end());
+}
+
 // The exit status of records whose report, when asked for, has been written.
-int Reported(const std::vector<CameraRecord>& records, Console& console) {
+int Reported(std::vector<CameraRecord> records, Console& console) {
   if (!console.report) return static_cast<int>(StatusOf(records));
+  // Absolute, so that --retry-failed finds the files from any folder.
+  for (CameraRecord& record : records) record.job.path = AbsolutePath(record.job.path);
   std::string error;
   const std::string json = ReportJson(records, console.started, std::chrono::system_clock::now());
   if (!WriteReport(*console.report, json, error)) {
@@ -426,19 +440,43 @@ int RunScan(CliOptions options, Console& console) {
   return static_cast<int>(found.empty() ? ExitStatus::CannotConnect : ExitStatus::Uploaded);
 }
 
-int RunSingle(const CliOptions& options, Console& console) {
-  const CameraJob job = SingleJob(options);
-  std::unique_ptr<platform::ProgressSink> progress;
-  if (console.errIsTerminal)
-    progress = std::make_unique<TerminalProgressSink>(console.err);
-  else
-    progress = std::make_unique<LineProgressSink>(console.err);
-  engine::CUploadSocket socket(options.settings.makeSocket(), SocketOptionsFor(options.settings));
-  platform::SystemSleeper sleeper;
-  StreamMessageSink messages(console.err);
-  ImageStore images({job});
+// Watches the stop requests (Ctrl-C, SIGTERM, SIGHUP) while one upload runs: the first aborts it,
+// so that the record is written on every ending.
+class SingleUploadWatch {
+ public:
+  SingleUploadWatch(engine::CUploadSocket& socket, AbortableSleeper& sleeper)
+      : m_stops(platform::CountCtrlC()), m_thread([this, &socket, &sleeper] {
+          std::unique_lock lock(m_mutex);
+          while (!m_done) {
+            if (m_stops.load() > 0) {
+              socket.Interrupt();
+              sleeper.Abort();
+              return;
+            }
+            m_woken.wait_for(lock, std::chrono::milliseconds(20));
+          }
+        }) {}
+  ~SingleUploadWatch() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_done = true;
+    }
+    m_woken.notify_all();
+    m_thread.join();
+  }
+  bool Stopped() const { return m_stops.load() > 0; }
+
+ private:
+  const std::atomic<int>& m_stops;
+  std::mutex m_mutex;
+  std::condition_variable m_woken;
+  bool m_done = false;
+  std::thread m_thread;
+};
+
+UploadEvents SingleUploadEvents(const CameraJob& job, const CliOptions& options, Console& console) {
   UploadEvents events;
-  events.prepared = [&](const FileImage& image) {
+  events.prepared = [&job, &options, &console](const FileImage& image) {
     // A connect to an unreachable camera can wait for the system's time-out: say what is going on.
     if (console.errIsTerminal)
       console.err << "uploading " << job.path << " to " << job.ip << ":" << options.settings.port
@@ -447,16 +485,45 @@ int RunSingle(const CliOptions& options, Console& console) {
     if (!options.settings.expectedSha256.empty())
       console.err << "file sha256: " << image.Sha256() << std::endl;
   };
-  events.connecting = [&](int attempt) {
+  events.connecting = [&console](int attempt) {
     if (attempt > 1) console.err << "connecting again, attempt " << attempt << std::endl;
   };
-  CameraRecord record =
-      UploadCamera(job, options.settings, images, socket, *progress, messages, sleeper, events);
+  return events;
+}
+
+int RunSingle(const CliOptions& options, Console& console) {
+  const CameraJob job = SingleJob(options);
+  std::unique_ptr<platform::ProgressSink> progress;
+  if (console.errIsTerminal)
+    progress = std::make_unique<TerminalProgressSink>(console.err);
+  else
+    progress = std::make_unique<LineProgressSink>(console.err);
+  engine::CUploadSocket socket(options.settings.makeSocket(), SocketOptionsFor(options.settings));
+  AbortableSleeper sleeper;
+  StreamMessageSink messages(console.err);
+  ImageStore images({job});
+  CameraRecord record;
+  bool stopped = false;
+  {
+    SingleUploadWatch watch(socket, sleeper);
+    record = UploadCamera(job, options.settings, images, socket, *progress, messages, sleeper,
+                          SingleUploadEvents(job, options, console));
+    stopped = watch.Stopped();
+  }
   progress.reset();  // ends a live bar before anything else is printed
+  if (stopped && record.outcome != CameraOutcome::Delivered &&
+      record.outcome != CameraOutcome::RefusedFile) {
+    record.outcome = record.outcome == CameraOutcome::ConnectFailed ? CameraOutcome::NotStarted
+                                                                    : CameraOutcome::Lost;
+    record.detail = "aborted: the upload was stopped";
+  }
   if (options.settings.expectedSha256.empty() && !record.fileSha256.empty())
     console.err << "file sha256: " << record.fileSha256 << std::endl;
   if (!record.detail.empty()) console.err << record.detail << std::endl;
-  return Reported({record}, console);
+  const int status = Reported({record}, console);
+  if (!stopped || status == static_cast<int>(ExitStatus::ReportUnwritten)) return status;
+  const int signal = platform::EndingSignal();
+  return signal != 0 ? 128 + signal : static_cast<int>(ExitStatus::Interrupted);
 }
 
 int RunCameraLists(const CliOptions& options, Console& console) {
@@ -513,6 +580,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     return static_cast<int>(ExitStatus::Usage);
   }
   ApplyTimes(options);
+  platform::RaiseOpenFileLimit();
   Console console{
       .out = out, .err = err, .errIsTerminal = errIsTerminal, .report = {}, .frame = {}};
   if (!options.scanRange.empty()) return RunScan(options, console);

@@ -23,8 +23,8 @@ PayloadView ViewOf(const FirmwareImage& image) {
 }
 
 std::optional<FirmwareFile> ReadFirmwareFile(const std::string& path,
-                                             platform::MessageSink& messages,
-                                             std::size_t reserved) {
+                                             platform::MessageSink& messages, std::size_t reserved,
+                                             std::string* systemReason) {
   auto refuse = [&](MessageKind kind, std::string text) -> std::optional<FirmwareFile> {
     messages.ShowMessage(kind, text);
     return std::nullopt;
@@ -35,23 +35,30 @@ std::optional<FirmwareFile> ReadFirmwareFile(const std::string& path,
   if (!model) return refuse(MessageKind::Warning, MESSAGE_NO_FIRMWARE_MARKER);
   read.model = *model;
 
-  std::optional<platform::InputFile> file = platform::InputFile::Open(path);
+  std::optional<platform::InputFile> file = platform::InputFile::Open(path, systemReason);
   if (!file) return refuse(MessageKind::Error, MESSAGE_CANNOT_OPEN + path);
 
   read.length = file->Length();
-  if (read.length > UPLOAD_MAX_PAYLOAD - IMAGE_PREFIX_SIZE)
+  if (read.length > UPLOAD_MAX_PAYLOAD - IMAGE_PREFIX_SIZE) {
+    if (systemReason) *systemReason = "the frame's length field cannot count past 4 GiB";
     return refuse(MessageKind::Error, MESSAGE_TOO_LARGE + path);
+  }
   read.reserved = reserved;
   try {
     read.buffer = std::make_unique_for_overwrite<std::uint8_t[]>(
         static_cast<std::size_t>(read.length) + reserved);
   } catch (const std::bad_alloc&) {
+    if (systemReason) *systemReason = "out of memory for " + std::to_string(read.length) + " bytes";
     return refuse(MessageKind::Error, MESSAGE_CANNOT_READ + path);
   }
   // A file that changed length while it was read would give a frame that matches neither version.
-  if (!file->ReadExactly(read.buffer.get() + reserved, static_cast<std::size_t>(read.length)) ||
-      !file->AtEnd())
+  if (!file->ReadExactly(read.buffer.get() + reserved, static_cast<std::size_t>(read.length),
+                         systemReason))
     return refuse(MessageKind::Error, MESSAGE_CANNOT_READ + path);
+  if (!file->AtEnd()) {
+    if (systemReason) *systemReason = "the file grew while it was read";
+    return refuse(MessageKind::Error, MESSAGE_CANNOT_READ + path);
+  }
   return read;
 }
 

@@ -58,10 +58,12 @@ struct FirmwareFile {
 };
 
 // Empty when the path has no model marker or the file cannot be read whole; the operator has been
-// told why, as BuildFirmwareImage tells it.
+// told why, as BuildFirmwareImage tells it, and `systemReason`, when given, receives the system's
+// own words (the operator's message says only "Can't Open" or "Can't Read").
 std::optional<FirmwareFile> ReadFirmwareFile(const std::string& path,
                                              platform::MessageSink& messages,
-                                             std::size_t reserved = 0);
+                                             std::size_t reserved = 0,
+                                             std::string* systemReason = nullptr);
 
 enum class BuildResult : int { Built = 1, Refused = -1 };
 

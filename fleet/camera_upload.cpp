@@ -83,12 +83,17 @@ std::optional<engine::PayloadView> PayloadFor(const CameraJob& job, const FileIm
 // The file image for a camera whose channel is good; the channel is refused first, as the dialog
 // refuses it before it reads any file.
 std::shared_ptr<const FileImage> ImageFor(const CameraJob& job, ImageStore& images,
-                                          platform::MessageSink& messages) {
+                                          platform::MessageSink& messages, std::string& detail) {
   if (!engine::ParseChannelText(job.channelText)) {
     messages.ShowMessage(platform::MessageKind::Warning, engine::MESSAGE_NO_CHANNEL);
     return nullptr;
   }
-  return images.Acquire(job.path, messages);
+  std::string reason;
+  auto image = images.Acquire(job.path, messages, &reason);
+  // The operator's message says "Can't Open"; the record says why (no such file, too many open
+  // files, out of memory).
+  if (!image && !reason.empty()) detail = "error: cannot read " + job.path + ": " + reason;
+  return image;
 }
 
 // Runs the Load, again after each connect failure the settings and the caller allow.
@@ -163,12 +168,13 @@ CameraRecord UploadCamera(const CameraJob& job, const UploadSettings& settings, 
                           platform::MessageSink& messages, platform::Sleeper& sleeper,
                           const UploadEvents& events) {
   RecordDraft draft(job, messages);
-  std::shared_ptr<const FileImage> image = ImageFor(job, images, draft.kept);
+  std::string refusal;
+  std::shared_ptr<const FileImage> image = ImageFor(job, images, draft.kept, refusal);
   const std::optional<engine::PayloadView> payload = PayloadFor(job, image.get(), draft.record);
-  if (!payload) return draft.Finish(CameraOutcome::RefusedFile);
+  if (!payload) return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
   if (!settings.expectedSha256.empty()) {
     draft.record.fileSha256 = image->Sha256();
-    std::string refusal = ChecksumRefusal(*image, settings.expectedSha256);
+    refusal = ChecksumRefusal(*image, settings.expectedSha256);
     if (!refusal.empty()) return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
   }
   if (events.prepared) events.prepared(*image);
@@ -204,10 +210,12 @@ CameraRecord UploadCamera(const CameraJob& job, const UploadSettings& settings, 
 CameraRecord DryRunCamera(const CameraJob& job, const UploadSettings& settings, ImageStore& images,
                           platform::MessageSink& messages) {
   RecordDraft draft(job, messages);
-  std::shared_ptr<const FileImage> image = ImageFor(job, images, draft.kept);
-  if (!PayloadFor(job, image.get(), draft.record)) return draft.Finish(CameraOutcome::RefusedFile);
+  std::string refusal;
+  std::shared_ptr<const FileImage> image = ImageFor(job, images, draft.kept, refusal);
+  if (!PayloadFor(job, image.get(), draft.record))
+    return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
   draft.record.fileSha256 = image->Sha256();
-  std::string refusal = ChecksumRefusal(*image, settings.expectedSha256);
+  refusal = ChecksumRefusal(*image, settings.expectedSha256);
   if (!refusal.empty()) return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
   return draft.Finish(CameraOutcome::DryRun);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -15,6 +17,28 @@
 #include "platform/sleeper.h"
 
 namespace tessaro::fleet {
+
+// The Load's pauses and waits for acknowledgements, cut short when the run is aborted (a
+// second Ctrl-C, SIGTERM).
+class AbortableSleeper final : public platform::Sleeper {
+ public:
+  void Sleep(std::chrono::milliseconds duration) override {
+    std::unique_lock lock(m_mutex);
+    m_woken.wait_for(lock, duration, [this] { return m_aborted; });
+  }
+  void Abort() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_aborted = true;
+    }
+    m_woken.notify_all();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_woken;
+  bool m_aborted = false;
+};
 
 // How every camera of a run is uploaded to.
 struct UploadSettings {

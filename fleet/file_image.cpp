@@ -57,7 +57,8 @@ ImageStore::Entry& ImageStore::EntryFor(const std::string& path) {
 }
 
 std::shared_ptr<const FileImage> ImageStore::Acquire(const std::string& path,
-                                                     platform::MessageSink& messages) {
+                                                     platform::MessageSink& messages,
+                                                     std::string* systemReason) {
   Entry& entry = EntryFor(path);
   std::lock_guard reading(entry.reading);  // one read; whoever comes meanwhile waits for it
   std::shared_ptr<const FileImage> image;
@@ -67,14 +68,18 @@ std::shared_ptr<const FileImage> ImageStore::Acquire(const std::string& path,
   }
   if (!image && !entry.read) {
     KeptRefusal refusal;
-    std::optional<engine::FirmwareFile> file = engine::ReadFirmwareFile(path, refusal);
+    std::string reason;
+    std::optional<engine::FirmwareFile> file = engine::ReadFirmwareFile(path, refusal, 0, &reason);
     std::lock_guard lock(m_mutex);
     entry.read = true;
     entry.refusal = std::move(refusal.kept);
+    entry.systemReason = std::move(reason);
     if (file) image = entry.image = std::make_shared<const FileImage>(path, std::move(*file));
   }
-  if (!image)
+  if (!image) {
     for (const auto& [kind, text] : entry.refusal) messages.ShowMessage(kind, text);
+    if (systemReason) *systemReason = entry.systemReason;
+  }
   return image;
 }
 

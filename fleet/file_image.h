@@ -49,8 +49,8 @@ class ImageStore {
 
   // The file's image, read on the first call; a caller that comes during the read waits for it.
   // Empty when the file is refused: every caller's `messages` hears why, as the dialog says it.
-  std::shared_ptr<const FileImage> Acquire(const std::string& path,
-                                           platform::MessageSink& messages);
+  std::shared_ptr<const FileImage> Acquire(const std::string& path, platform::MessageSink& messages,
+                                           std::string* systemReason = nullptr);
   // One camera no longer needs the file (done, or never to start); the last one lets it go.
   void Release(const std::string& path);
 
@@ -60,6 +60,7 @@ class ImageStore {
     bool read = false;
     std::shared_ptr<const FileImage> image;
     std::vector<std::pair<platform::MessageKind, std::string>> refusal;
+    std::string systemReason;  // of the refusal, in the system's words
     std::mutex reading;
   };
   Entry& EntryFor(const std::string& path);

@@ -10,27 +10,6 @@ namespace tessaro::fleet {
 
 namespace {
 
-// The Load's pauses and waits for acknowledgements, cut short when the run is aborted.
-class AbortableSleeper final : public platform::Sleeper {
- public:
-  void Sleep(std::chrono::milliseconds duration) override {
-    std::unique_lock lock(m_mutex);
-    m_woken.wait_for(lock, duration, [this] { return m_aborted; });
-  }
-  void Abort() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_aborted = true;
-    }
-    m_woken.notify_all();
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_woken;
-  bool m_aborted = false;
-};
-
 class CameraProgress final : public platform::ProgressSink {
  public:
   CameraProgress(FleetObserver& observer, std::size_t camera, const engine::CUploadSocket& socket)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/input_file.h"
 
@@ -16,24 +17,31 @@ namespace {
 constexpr std::size_t kLargestRead = std::size_t{1} << 30;
 }  // namespace
 
-std::optional<InputFile> InputFile::Open(const std::string& path) {
+std::optional<InputFile> InputFile::Open(const std::string& path, std::string* why) {
+  auto fail = [why](std::string reason) -> std::optional<InputFile> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
   // O_NONBLOCK keeps a path naming a pipe from blocking the open; it is refused just below.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return fail(std::strerror(errno));
   struct stat status {};
   // A folder opens on POSIX but cannot be read as a firmware file.
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
     ::close(fd);
-    return std::nullopt;
+    return fail(S_ISDIR(status.st_mode) ? "a folder, not a file" : "not a regular file");
   }
   return InputFile(fd, static_cast<std::uint64_t>(status.st_size));
 }
 
-bool InputFile::ReadExactly(std::uint8_t* destination, std::size_t count) {
+bool InputFile::ReadExactly(std::uint8_t* destination, std::size_t count, std::string* why) {
   while (count > 0) {
     ssize_t got = ::read(static_cast<int>(m_handle), destination, std::min(count, kLargestRead));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
+    if (got <= 0) {
+      if (why) *why = got == 0 ? "the file ended early" : std::strerror(errno);
+      return false;
+    }
     destination += got;
     count -= static_cast<std::size_t>(got);
   }

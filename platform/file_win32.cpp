@@ -27,20 +27,25 @@ void TakeTurn() { ::WaitForSingleObject(Turn(), INFINITE); }
 void EndTurn() { ::ReleaseSemaphore(Turn(), 1, nullptr); }
 }  // namespace
 
-std::optional<InputFile> InputFile::Open(const std::string& path) {
+std::optional<InputFile> InputFile::Open(const std::string& path, std::string* why) {
   // Paths travel as UTF-8 and become UTF-16 here, so a folder named in any script opens whatever
   // the system's ANSI code page is. No sharing: a firmware file held open by another program is
   // refused, not read half-written.
   const std::wstring widePath = WidenUtf8(path);
-  if (widePath.empty() && !path.empty()) return std::nullopt;
+  if (widePath.empty() && !path.empty()) {
+    if (why) *why = "the path is not valid UTF-8";
+    return std::nullopt;
+  }
   TakeTurn();
   HANDLE file = ::CreateFileW(widePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE && why) *why = SystemErrorText(::GetLastError());
   LARGE_INTEGER size{};
   if (file != INVALID_HANDLE_VALUE && (::GetFileType(file) != FILE_TYPE_DISK ||
                                        !::GetFileSizeEx(file, &size) || size.QuadPart < 0)) {
     ::CloseHandle(file);
     file = INVALID_HANDLE_VALUE;
+    if (why) *why = "not a regular file";
   }
   if (file == INVALID_HANDLE_VALUE) {
     EndTurn();
@@ -49,12 +54,18 @@ std::optional<InputFile> InputFile::Open(const std::string& path) {
   return InputFile(reinterpret_cast<Handle>(file), static_cast<std::uint64_t>(size.QuadPart));
 }
 
-bool InputFile::ReadExactly(std::uint8_t* destination, std::size_t count) {
+bool InputFile::ReadExactly(std::uint8_t* destination, std::size_t count, std::string* why) {
   while (count > 0) {
     const auto wanted = static_cast<DWORD>(std::min(count, kLargestRead));
     DWORD got = 0;
-    if (!::ReadFile(AsHandle(m_handle), destination, wanted, &got, nullptr) || got == 0)
+    if (!::ReadFile(AsHandle(m_handle), destination, wanted, &got, nullptr)) {
+      if (why) *why = SystemErrorText(::GetLastError());
       return false;
+    }
+    if (got == 0) {
+      if (why) *why = "the file ended early";
+      return false;
+    }
     destination += got;
     count -= got;
   }

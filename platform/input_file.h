@@ -11,8 +11,9 @@ namespace tessaro::platform {
 class InputFile {
  public:
   // Empty when the path does not name a regular file that can be opened for reading
-  // (missing, no permission, a folder, a device or pipe).
-  static std::optional<InputFile> Open(const std::string& path);
+  // (missing, no permission, a folder, a device or pipe); `why`, when given, receives the reason
+  // in the system's words.
+  static std::optional<InputFile> Open(const std::string& path, std::string* why = nullptr);
 
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&& other) noexcept;
@@ -23,8 +24,9 @@ class InputFile {
   // The length the file had when it was opened.
   std::uint64_t Length() const { return m_length; }
 
-  // Reads exactly count bytes from the current position; false on a read error or an early end.
-  bool ReadExactly(std::uint8_t* destination, std::size_t count);
+  // Reads exactly count bytes from the current position; false on a read error or an early end,
+  // with the reason in `why` when given.
+  bool ReadExactly(std::uint8_t* destination, std::size_t count, std::string* why = nullptr);
 
   // True when nothing follows the current position (the file has not grown since it was measured).
   bool AtEnd();

@@ -14,17 +14,7 @@ namespace {
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 std::string Reason(const std::string& what, const std::string& path) {
-  wchar_t* text = nullptr;
-  const DWORD code = ::GetLastError();
-  ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring reason = text ? text : L"";
-  if (text) ::LocalFree(text);
-  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
-                             reason.back() == L' ' || reason.back() == L'.'))
-    reason.pop_back();
-  return what + " " + path + ": " + NarrowToUtf8(reason);
+  return what + " " + path + ": " + SystemErrorText(::GetLastError());
 }
 }  // namespace
 

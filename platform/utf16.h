@@ -9,4 +9,7 @@ namespace tessaro::platform {
 std::wstring WidenUtf8(const std::string& text);
 std::string NarrowToUtf8(const std::wstring& text);
 
+// The system's words for an error code (GetLastError), without the trailing period and newline.
+std::string SystemErrorText(unsigned long code);
+
 }  // namespace tessaro::platform

@@ -26,4 +26,18 @@ std::string NarrowToUtf8(const std::wstring& text) {
   return result;
 }
 
+std::string SystemErrorText(unsigned long code) {
+  wchar_t* text = nullptr;
+  ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring reason = text ? text : L"";
+  if (text) ::LocalFree(text);
+  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
+                             reason.back() == L' ' || reason.back() == L'.'))
+    reason.pop_back();
+  if (reason.empty()) return "error " + std::to_string(code);
+  return NarrowToUtf8(reason);
+}
+
 }  // namespace tessaro::platform

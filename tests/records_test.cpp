@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "engine/messages.h"
 #include "support/frames.h"
 #include "support/run_process.h"
 #include "support/stand_in_fleet.h"
@@ -250,6 +251,61 @@ TEST(Records, PathsThatAreNotUtf8RoundTripThroughTheReport) {
   const auto result = RunCli({"--retry-failed", report, "--port", fleet.Port()});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(fleet.Report(0)->bytes, testing::ExpectedFrame(1, 1, firmware));
+}
+
+// A single upload keeps its record on every ending too, and names files absolutely, so that
+// --retry-failed works from any folder.
+TEST(Records, SingleUploadStoppedBySigtermStillWritesItsReport) {
+  testing::TempDir dir;
+  dir.Write("R7Z42P_fw.bin", testing::PatternBytes(4'000'000));
+  const std::string report = (dir.Path() / "report.json").string();
+  Fleet fleet({Serving(
+      {.stopReadingAfter = 100000, .hold = std::chrono::seconds(3), .receiveBuffer = 4096})});
+  const std::string command = "cd '" + dir.Path().string() + "' && exec '" + TESSARO_CLI_PATH +
+                              "' --ip 127.0.0.2 --port " + fleet.Port() +
+                              " --send-buffer 10240 --report report.json R7Z42P_fw.bin";
+
+  const auto result = testing::RunProcess("/bin/sh", {"-c", command}, [](pid_t cli) {
+    std::this_thread::sleep_for(milliseconds(800));
+    ::kill(cli, SIGTERM);
+  });
+
+  EXPECT_EQ(result.exitCode, 128 + SIGTERM) << result.err;
+  std::ifstream in(report);
+  const Json camera = Json::parse(in).at("cameras").at(0);
+  EXPECT_EQ(camera["outcome"], "lost");
+  EXPECT_EQ(camera["file"], (dir.Path() / "R7Z42P_fw.bin").string());
+}
+
+// The operator's message stays "Can't Open"; the record says why in the system's words.
+TEST(Records, RefusedFileRecordsTheSystemsReason) {
+  testing::TempDir dir;
+  const std::string missing = (dir.Path() / "R7Z42P_gone.bin").string();
+  const std::string report = (dir.Path() / "report.json").string();
+  const auto result = RunCli({"--ip", "127.0.0.2", "--port", "1", "--report", report, missing});
+  EXPECT_EQ(result.exitCode, 4) << result.err;
+  std::ifstream in(report);
+  const Json camera = Json::parse(in).at("cameras").at(0);
+  EXPECT_EQ(camera["message"], engine::MESSAGE_CANNOT_OPEN + missing);
+  EXPECT_EQ(camera["detail"], "error: cannot read " + missing + ": No such file or directory");
+}
+
+// A low soft limit on open files is raised to the hard one, so a wide fleet does not fail for
+// want of descriptors the system would give.
+TEST(Records, LowSoftFileLimitIsRaisedForAWideFleet) {
+  std::vector<testing::Camera> cameras(40, ExpectingNothing());
+  Fleet fleet(cameras);
+  testing::TempDir dir;
+  std::string csv;
+  for (std::size_t i = 0; i < cameras.size(); ++i) csv += Fleet::Ip(i) + ",1,R7Z42P_fw.bin\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  const std::string command = std::string("ulimit -Sn 24 && exec '") + TESSARO_CLI_PATH +
+                              "' --probe --batch '" + batch + "' --jobs 40 --port " + fleet.Port();
+
+  const auto result = testing::RunProcess("/bin/bash", {"-c", command});
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("40 cameras: 40 reachable"), std::string::npos) << result.err;
 }
 
 }  // namespace
