@@ -37,7 +37,8 @@ upload_once() {
     port=$(for _ in $(seq 100); do grep -q listening "$work/delayline.log" && break; sleep 0.1; done
       sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/delayline.log")
   fi
-  printf 'ip,channel,file\n127.0.0.1,10,%s\n' "$PWD/$work/R7Z42WRS_wan/firmware.bin" >"$work/one.csv"
+  printf 'ip,channel,file\n127.0.0.1,10,%s\n' "$PWD/$work/R7Z42WRS_wan/firmware.bin" \
+    >"$work/one.csv"
   "$cli" --batch "$work/one.csv" --port "$port" --report "$work/report.json" 2>/dev/null
   wait "$camsim_pid"
   [ -n "$delayline_pid" ] && kill "$delayline_pid" && wait "$delayline_pid" 2>/dev/null
