@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time (seconds, default 60):
-# the channel text parse, the marker classification of a path and the image builder.
+# the channel text parse, the marker classification of a path, the image builder, and the readers
+# of batch files, reports and journals.
 # The seed corpus lives in fuzz/corpus/; what a run finds new goes to build-fuzz/corpus/.
 # A crash leaves its input in build-fuzz/artifacts/ and fails the script.
 set -euo pipefail
@@ -11,7 +12,7 @@ CXX=clang++ BUILD_DIR=build-fuzz scripts/build.sh -DTESSARO_FUZZ=ON -DTESSARO_BU
   -DTESSARO_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 mkdir -p build-fuzz/artifacts
 status=0
-for target in channel marker image; do
+for target in channel marker image records; do
   corpus=build-fuzz/corpus/$target
   mkdir -p "$corpus"
   echo "== fuzz_$target for ${seconds}s"

@@ -1,0 +1,33 @@
+// A batch file or a report comes from anywhere (a spreadsheet, an older run, a careless edit): any
+// bytes must be read without fault, and every camera list that comes back must have passed the one
+// check (addresses a camera's, no control character in a file, no address twice).
+
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "fleet/camera_list.h"
+#include "fleet/report.h"
+
+namespace {
+
+void CheckList(const tessaro::fleet::CameraList& list) {
+  const auto* jobs = std::get_if<std::vector<tessaro::fleet::CameraJob>>(&list);
+  if (!jobs) return;
+  std::set<std::string> seen;
+  for (const auto& job : *jobs) {
+    if (tessaro::fleet::AddressRefusal(job.address)) std::abort();
+    if (tessaro::fleet::FileFieldRefusal(job.path)) std::abort();
+    if (!seen.insert(job.ip).second) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  CheckList(tessaro::fleet::ParseBatch(text, "site"));
+  CheckList(tessaro::fleet::FailedFromRecord(text));
+  return 0;
+}
