@@ -308,13 +308,28 @@ TEST(FleetTexts, EveryTextInEnglishAndKorean) {
   const LANGID korean = MAKELANGID(LANG_KOREAN, SUBLANG_KOREAN);
   for (const res::FleetText& text : res::FleetTexts()) {
     SCOPED_TRACE(text.english);
-    std::wstring tab = platform::WidenUtf8(text.english);
     EXPECT_EQ(FleetTextIn(english, text.id), platform::WidenUtf8(text.english));
     EXPECT_EQ(FleetTextIn(korean, text.id), platform::WidenUtf8(text.korean));
   }
   // A language with no table of its own reads English.
   EXPECT_EQ(FleetTextIn(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), res::IDS_ACTION_START),
             L"&Start\tF5");
+}
+
+TEST(FleetTexts, KoreanForAKoreanInterfaceEnglishForEveryOther) {
+  const LANGID english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+  const LANGID korean = MAKELANGID(LANG_KOREAN, SUBLANG_KOREAN);
+  const struct {
+    LANGID user, shown;
+  } rows[] = {
+      {korean, korean},
+      {MAKELANGID(LANG_KOREAN, SUBLANG_NEUTRAL), korean},
+      {english, english},
+      {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_UK), english},
+      {MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN), english},
+      {MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), english},
+  };
+  for (const auto& row : rows) EXPECT_EQ(FleetLanguageFor(row.user), row.shown) << row.user;
 }
 
 }  // namespace

@@ -30,9 +30,11 @@ void ReplaceAll(std::wstring& text, const std::wstring& marker, const std::wstri
 
 }  // namespace
 
-LANGID FleetLanguage() {
-  return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_KOREAN ? kKorean : kEnglish;
+LANGID FleetLanguageFor(LANGID userInterfaceLanguage) {
+  return PRIMARYLANGID(userInterfaceLanguage) == LANG_KOREAN ? kKorean : kEnglish;
 }
+
+LANGID FleetLanguage() { return FleetLanguageFor(::GetUserDefaultUILanguage()); }
 
 std::wstring FleetTextIn(LANGID language, int id) {
   std::wstring text = FromBlock(language, id);
