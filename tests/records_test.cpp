@@ -308,5 +308,62 @@ TEST(Records, LowSoftFileLimitIsRaisedForAWideFleet) {
   EXPECT_NE(result.err.find("40 cameras: 40 reachable"), std::string::npos) << result.err;
 }
 
+// On a full disk the new report cannot be written: the old one stays whole and the exit says so.
+// A small tmpfs of its own is the full disk; mounting it needs root, as in CI.
+TEST(Records, FullDiskKeepsTheOldReportWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  testing::TempDir dir;
+  const std::string disk = (dir.Path() / "disk").string();
+  std::filesystem::create_directory(disk);
+  const std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + disk + "'";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "this machine mounts no tmpfs here";
+  struct Unmount {
+    std::string disk;
+    ~Unmount() { std::system(("umount '" + disk + "'").c_str()); }
+  } unmount{disk};
+  const std::string old = R"({"cameras":[{"ip":"127.0.0.2","outcome":"delivered"}]})";
+  const std::string report = disk + "/report.json";
+  { std::ofstream(report) << old; }
+  { std::ofstream(disk + "/filler", std::ios::binary) << std::string(60 * 1024, 'x'); }
+  const std::string file = dir.Write("R7Z42P_fw.bin", testing::PatternBytes(1000));
+  // Eight cameras' entries take more than the few KiB left.
+  std::string csv;
+  for (int i = 2; i < 10; ++i) csv += "127.0.0." + std::to_string(i) + ",1," + file + "\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+
+  const auto result =
+      RunCli({"--batch", batch, "--port", "1", "--connect-timeout", "1", "--report", report});
+
+  EXPECT_EQ(result.exitCode, 6) << result.err;
+  EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+  std::ifstream in(report);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+  EXPECT_FALSE(std::filesystem::exists(report + ".tmp-" + std::to_string(::getpid())));
+}
+
+// What cannot be run from a report is refused with its entry, before anything is sent; a dry run
+// with a report records what it built.
+TEST(Records, ReportEntriesAreCheckedAndDryRunsAreRecorded) {
+  testing::TempDir dir;
+  const std::string file = dir.Write("R7Z42WR_fw.bin", testing::PatternBytes(1000));
+  const std::string text = R"({"cameras":[{"ip":"127.0.0.2","channel":"zz","file":")" + file +
+                           R"(","outcome":"lost"}]})";
+  const std::string bad = dir.Write("bad.json", {text.begin(), text.end()});
+  auto result = RunCli({"--retry-failed", bad, "--port", "1"});
+  EXPECT_EQ(result.exitCode, 2) << result.err;
+  EXPECT_NE(result.err.find("entry 1: channel \"zz\" is not hexadecimal"), std::string::npos)
+      << result.err;
+
+  const std::string report = (dir.Path() / "dry.json").string();
+  result = RunCli({"--dry-run", "--channel", "a", "--report", report, file});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::ifstream in(report);
+  const Json camera = Json::parse(in).at("cameras").at(0);
+  EXPECT_EQ(camera["outcome"], "dry-run");
+  EXPECT_EQ(camera["modelCode"], 2);
+  EXPECT_EQ(camera["channelByte"], 0x0A);
+  EXPECT_EQ(camera["frameBytes"], 1007);
+}
+
 }  // namespace
 }  // namespace tessaro
