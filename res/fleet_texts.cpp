@@ -8,7 +8,7 @@ namespace {
 
 // The Korean texts are those of the Qt fleet window's translation. A file filter is a list of
 // name and pattern pairs, separated by '|', which the window turns into the NULs Windows wants.
-constexpr std::array<FleetText, 63> kTexts{{
+constexpr std::array<FleetText, 65> kTexts{{
     {IDS_FLEET_TITLE, "Tessaro fleet", "Tessaro 다중 카메라"},
     {IDS_FLEET_TITLE_RUNNING, "Tessaro fleet (running)", "Tessaro 다중 카메라 (실행 중)"},
     {IDS_MENU_FILE, "&File", "파일(&F)"},
@@ -77,6 +77,8 @@ constexpr std::array<FleetText, 63> kTexts{{
     {IDS_SCANNING, "Scanning: %1 of %2 addresses", "검색 중: 주소 %2개 중 %1개"},
     {IDS_NO_SCAN, "No scan: %1", "검색하지 않습니다: %1"},
     {IDS_SCAN_ENDED, "Scan ended; cameras answering: %1", "검색 끝: 응답한 카메라 %1대"},
+    {IDS_LABEL_JOBS, "&Jobs:", "동시 작업(&J):"},
+    {IDS_LABEL_PORT, "&Port:", "포트(&P):"},
 }};
 
 }  // namespace

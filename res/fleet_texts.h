@@ -72,6 +72,8 @@ enum FleetTextId : int {
   IDS_SCANNING,    // %1 done, %2 of how many
   IDS_NO_SCAN,     // %1 why
   IDS_SCAN_ENDED,  // %1 how many answered
+  IDS_LABEL_JOBS,
+  IDS_LABEL_PORT,
 };
 
 struct FleetText {

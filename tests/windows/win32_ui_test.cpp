@@ -17,6 +17,7 @@
 #include "res/fleet_texts.h"
 #include "ui/win32/dialog_init_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
+#include "ui/win32/fleet_toolbar_win32.h"
 #include "ui/win32/upload_dialog_win32.h"
 
 namespace tessaro::ui::win32 {
@@ -330,6 +331,21 @@ TEST(FleetTexts, KoreanForAKoreanInterfaceEnglishForEveryOther) {
       {MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), english},
   };
   for (const auto& row : rows) EXPECT_EQ(FleetLanguageFor(row.user), row.shown) << row.user;
+}
+
+TEST(FleetToolBar, ButtonsShowTheMenuTextsWithoutKeyMnemonicOrDots) {
+  const struct {
+    const wchar_t* menu;
+    const wchar_t* button;
+  } rows[] = {
+      {L"&Start\tF5", L"Start"},
+      {L"Save &report...\tCtrl+S", L"Save report"},
+      {L"S&can...", L"Scan"},
+      {L"시작(&S)\tF5", L"시작"},
+      {L"CSV 열기(&O)...\tCtrl+O", L"CSV 열기"},
+      {L"Retry &failed", L"Retry failed"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(ToolBarText(row.menu), row.button);
 }
 
 }  // namespace

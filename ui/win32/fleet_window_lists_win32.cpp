@@ -132,8 +132,7 @@ void FleetWindow::Scan() {
   }
   m_scanChannel = asked->channelText;
   m_scanFile = asked->path;
-  fleet::UploadSettings settings;
-  settings.port = m_port;
+  fleet::UploadSettings settings = Settings();
   settings.connectTimeout = fleet::SCAN_CONNECT_TIMEOUT;
   m_scanner->Start(std::get<fleet::AddressRange>(range), settings);
   UpdateActions();

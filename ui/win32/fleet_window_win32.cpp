@@ -8,6 +8,7 @@
 #include "platform/utf16.h"
 #include "res/dialog_templates.h"
 #include "res/fleet_texts.h"
+#include "ui/win32/fleet_commands_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
 
 namespace tessaro::ui::win32 {
@@ -17,22 +18,7 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"TessaroFleetWindow";
 constexpr int kListId = 100;
 constexpr int kStatusId = 101;
-
-// The window's commands, shared by menu and keys.
-enum Command : WORD {
-  ID_OPEN_CSV = 40001,
-  ID_SAVE_CSV,
-  ID_SAVE_REPORT,
-  ID_QUIT,
-  ID_ADD_CAMERA,
-  ID_REMOVE,
-  ID_SCAN,
-  ID_CHECK,
-  ID_DRY_RUN,
-  ID_START,
-  ID_STOP,
-  ID_RETRY,
-};
+constexpr int kToolBarId = 102;
 
 struct MenuEntry {
   WORD command;  // 0: a separator
@@ -152,6 +138,9 @@ LRESULT FleetWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void FleetWindow::CreateChildren() {
+  m_toolBar.Create(m_window, kToolBarId);
+  m_toolBar.SetJobs(m_jobs);
+  m_toolBar.SetPort(m_port);
   m_list.Create(m_window, kListId);
   m_status = ::CreateWindowExW(
       0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, m_window,
@@ -187,11 +176,13 @@ void FleetWindow::CreateMenus() {
 
 void FleetWindow::Layout() {
   ::SendMessageW(m_status, WM_SIZE, 0, 0);
+  ::SendMessageW(m_toolBar.Handle(), TB_AUTOSIZE, 0, 0);
   RECT client{}, status{};
   ::GetClientRect(m_window, &client);
   ::GetWindowRect(m_status, &status);
-  ::MoveWindow(m_list.Handle(), 0, 0, client.right, client.bottom - (status.bottom - status.top),
-               TRUE);
+  const int top = m_toolBar.Height();
+  ::MoveWindow(m_list.Handle(), 0, top, client.right,
+               client.bottom - top - (status.bottom - status.top), TRUE);
 }
 
 void FleetWindow::OnCommand(int id) {
@@ -233,6 +224,7 @@ void FleetWindow::UpdateActions() {
   const bool any = !m_rows.empty();
   const auto enable = [this](WORD command, bool enabled) {
     ::EnableMenuItem(m_menu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    m_toolBar.Enable(command, enabled);
   };
   for (WORD command : {ID_OPEN_CSV, ID_ADD_CAMERA, ID_SCAN}) enable(command, !busy);
   enable(ID_REMOVE, !busy && !m_list.SelectedRows().empty());
@@ -241,6 +233,12 @@ void FleetWindow::UpdateActions() {
   enable(ID_STOP, busy);
   enable(ID_SAVE_CSV, any);
   enable(ID_SAVE_REPORT, any);
+}
+
+fleet::UploadSettings FleetWindow::Settings() const {
+  fleet::UploadSettings settings;
+  settings.port = m_toolBar.Port();
+  return settings;
 }
 
 void FleetWindow::SetStatus(const std::wstring& text) {
@@ -267,9 +265,7 @@ void FleetWindow::Run(fleet::FleetTask task, const std::vector<std::size_t>& row
     m_rows[row].state = RowState::Queued;
     m_list.RefreshRow(row);
   }
-  fleet::UploadSettings settings;
-  settings.port = m_port;
-  m_runner->Start(JobsOf(m_rows, rows), settings, task, m_jobs);
+  m_runner->Start(JobsOf(m_rows, rows), Settings(), task, m_toolBar.Jobs());
   // The title tells a run is going, also in the task bar.
   ::SetWindowTextW(m_window, FleetText(res::IDS_FLEET_TITLE_RUNNING).c_str());
   SetStatus(FleetText(res::IDS_RUNNING, std::to_wstring(rows.size())));

@@ -13,6 +13,7 @@
 #include "ui/fleet_rows.h"
 #include "ui/win32/fleet_list_win32.h"
 #include "ui/win32/fleet_runner_win32.h"
+#include "ui/win32/fleet_toolbar_win32.h"
 
 namespace tessaro::ui::win32 {
 
@@ -29,6 +30,7 @@ class FleetWindow {
   HWND Handle() const { return m_window; }
   HACCEL Accelerators() const { return m_accelerators; }
 
+  // The tool bar's numbers as the window opens.
   void SetPort(unsigned port) { m_port = port; }
   void SetJobs(int jobs) { m_jobs = jobs; }
   // Replaces the list with the cameras of a CSV file; tells the operator when it cannot.
@@ -43,6 +45,7 @@ class FleetWindow {
   void Layout();
   void OnCommand(int id);
   void UpdateActions();
+  fleet::UploadSettings Settings() const;
   void SetStatus(const std::wstring& text);
   void ShowError(const std::wstring& text);
   bool IsBusy() const {
@@ -73,13 +76,14 @@ class FleetWindow {
   HICON m_smallIcon = nullptr;
   std::vector<FleetRow> m_rows;
   FleetList m_list{m_rows};
+  FleetToolBar m_toolBar;
   std::unique_ptr<FleetRunner> m_runner;
   std::unique_ptr<FleetScanner> m_scanner;
   std::string m_scanChannel, m_scanFile;  // for the cameras a scan finds
   std::vector<std::size_t> m_runRows;
   std::vector<fleet::CameraRecord> m_runRecords;
   std::optional<std::chrono::system_clock::time_point> m_firstRunStarted, m_lastRunFinished;
-  unsigned m_port = engine::UPLOAD_PORT;
+  unsigned m_port = engine::UPLOAD_PORT;  // until the tool bar holds them
   int m_jobs = 4;
   bool m_closeWhenIdle = false;
 };
