@@ -17,7 +17,10 @@ export QT_QPA_PLATFORM=offscreen
 export CMAKE_CXX_COMPILER_LAUNCHER=ccache
 
 echo "== tests"
-scripts/build.sh -DTESSARO_BUILD_TESTS=ON -DTESSARO_SANITIZE=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+# A warning fails the build here, and only here: a developer's own builds keep going.
+werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+scripts/build.sh -DTESSARO_BUILD_TESTS=ON -DTESSARO_SANITIZE=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  "$werror"
 ctest --test-dir build -j"$(nproc)" --output-on-failure
 $quick && exit 0
 
@@ -26,7 +29,7 @@ scripts/ansible-test.sh build
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 BUILD_DIR=build-sanitize scripts/build.sh -DTESSARO_BUILD_TESTS=ON -DTESSARO_SANITIZE=ON \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$werror"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize -j"$(nproc)" --output-on-failure
 
