@@ -45,7 +45,10 @@ bool ApplyDialogInit(HINSTANCE instance, HWND dialog, int templateId) {
                               : message == kDlgInitInsertString ? CB_INSERTSTRING
                                                                 : 0;
     if (comboMessage == 0) continue;
-    std::wstring wide(text.begin(), text.end());  // the entries are ASCII digits
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                              static_cast<int>(wide.size()))));
     ::SendDlgItemMessageW(dialog, control, comboMessage, comboMessage == CB_INSERTSTRING ? -1 : 0,
                           reinterpret_cast<LPARAM>(wide.c_str()));
   }
