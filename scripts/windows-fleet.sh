@@ -3,7 +3,8 @@
 # build, or the one TESSARO_FLEET_TARGET names: win32 or win64) opens a CSV of three stand-in
 # cameras on 127.0.0.2-4, F5 starts the run, each stand-in must receive the byte-exact frame,
 # Ctrl+S saves the report through the common file dialog, and the report must say "delivered"
-# for all three. Then Scan finds a fourth stand-in on 127.0.0.5, and F5 sends to it alone.
+# for all three. Then Scan finds a fourth stand-in on 127.0.0.5, and F5 sends to it alone; Ins
+# adds a camera and Del removes it, and Ctrl+Shift+S saves the list each time.
 # Screenshots go to build-wine-e2e/fleet-*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -130,6 +131,38 @@ if grep -q "file sha256:    $expected_sha" "$log" && grep -q "frame:          co
 else
   echo "$target tessaro-fleet.exe: FAILED to scan and send to 127.0.0.5"
   cat "$log"
+  status=1
+fi
+
+# ---- Ins adds a camera, Del removes it again; Ctrl+Shift+S saves the list each time ----
+save_csv() {  # path
+  printf %s "$(windows "$1")" | xclip -selection clipboard 2>/dev/null
+  key ctrl+shift+s
+  sleep 2
+  key ctrl+a
+  key ctrl+v
+  key Return
+  for _ in $(seq 100); do [ -s "$1" ] && break; sleep 0.1; done
+}
+printf %s "$(windows "$sample")" | xclip -selection clipboard 2>/dev/null
+key Insert
+sleep 1
+xdotool type --delay 50 "127.0.0.9"
+key Tab ctrl+a
+xdotool type --delay 50 "1f"
+key Tab ctrl+v
+shot add-camera
+key Return
+save_csv "$folder/added.csv"
+key End Delete
+save_csv "$folder/removed.csv"
+if grep -q "^127.0.0.9,1f," "$folder/added.csv" && [ "$(grep -c "^127" "$folder/added.csv")" -eq 5 ] &&
+  ! grep -q "^127.0.0.9," "$folder/removed.csv" &&
+  [ "$(grep -c "^127" "$folder/removed.csv")" -eq 4 ]; then
+  echo "$target tessaro-fleet.exe: Ins added 127.0.0.9, Del removed it, Ctrl+Shift+S saved both lists"
+else
+  echo "$target tessaro-fleet.exe: FAILED to add, remove or save cameras"
+  cat "$folder/added.csv" "$folder/removed.csv" 2>/dev/null || true
   status=1
 fi
 
