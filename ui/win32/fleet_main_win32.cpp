@@ -51,6 +51,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (::TranslateAcceleratorW(window.Handle(), window.Accelerators(), &message)) continue;
+    if (window.IsNavigationKey(message) && ::IsDialogMessageW(window.Handle(), &message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }

@@ -78,9 +78,11 @@ bool FleetWindow::Create(int show) {
   ::RegisterClassExW(&windowClass);
   m_accelerators =
       ::CreateAcceleratorTableW(const_cast<ACCEL*>(kKeys), static_cast<int>(std::size(kKeys)));
-  m_window = ::CreateWindowExW(0, kWindowClass, FleetText(res::IDS_FLEET_TITLE).c_str(),
-                               WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 900, 420, nullptr,
-                               nullptr, m_instance, this);
+  // Tab moves between the list and the tool bar's number boxes, as in a dialog.
+  m_window =
+      ::CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, FleetText(res::IDS_FLEET_TITLE).c_str(),
+                        WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 900, 420, nullptr,
+                        nullptr, m_instance, this);
   if (m_window == nullptr) return false;
   ::ShowWindow(m_window, show);
   ::UpdateWindow(m_window);

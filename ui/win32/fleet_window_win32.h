@@ -29,6 +29,11 @@ class FleetWindow {
   bool Create(int show);
   HWND Handle() const { return m_window; }
   HACCEL Accelerators() const { return m_accelerators; }
+  // Tab and Shift+Tab, which move between the window's controls as in a dialog; every other key
+  // goes to its control or the menu as usual.
+  static bool IsNavigationKey(const MSG& message) {
+    return message.message == WM_KEYDOWN && message.wParam == VK_TAB;
+  }
 
   // The tool bar's numbers as the window opens.
   void SetPort(unsigned port) { m_port = port; }
