@@ -4,7 +4,8 @@
 # cameras on 127.0.0.2-4, F5 starts the run, each stand-in must receive the byte-exact frame,
 # Ctrl+S saves the report through the common file dialog, and the report must say "delivered"
 # for all three. Then Scan finds a fourth stand-in on 127.0.0.5, and F5 sends to it alone; Ins
-# adds a camera and Del removes it, and Ctrl+Shift+S saves the list each time.
+# adds a camera and Del removes it, Ctrl+Shift+S saves the list each time, and Ctrl+O opens one
+# of them again.
 # Screenshots go to build-wine-e2e/fleet-*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -163,6 +164,23 @@ if grep -q "^127.0.0.9,1f," "$folder/added.csv" && [ "$(grep -c "^127" "$folder/
 else
   echo "$target tessaro-fleet.exe: FAILED to add, remove or save cameras"
   cat "$folder/added.csv" "$folder/removed.csv" 2>/dev/null || true
+  status=1
+fi
+
+# ---- Ctrl+O opens a list through the common dialog: the one just saved, saved again unchanged ----
+printf %s "$(windows "$folder/added.csv")" | xclip -selection clipboard 2>/dev/null
+key ctrl+o
+sleep 2
+key ctrl+a
+key ctrl+v
+key Return
+sleep 1
+save_csv "$folder/reopened.csv"
+if cmp -s "$folder/added.csv" "$folder/reopened.csv"; then
+  echo "$target tessaro-fleet.exe: Ctrl+O opened a saved list, which saves back unchanged"
+else
+  echo "$target tessaro-fleet.exe: FAILED: the list opened with Ctrl+O saves back differently"
+  diff "$folder/added.csv" "$folder/reopened.csv" || true
   status=1
 fi
 
