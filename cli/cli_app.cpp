@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -53,6 +54,41 @@ std::string Description() {
   return text.str();
 }
 
+// Wraps `text` at `width`, every line after the first indented by `indent`.
+std::string Wrapped(const std::string& text, std::size_t indent, std::size_t width = 92) {
+  std::string out, line;
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
+      out += line + "\n" + std::string(indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line + "\n";
+}
+
+std::string OutcomeList() {
+  std::string text;
+  for (const OutcomeInfo& info : Outcomes()) {
+    char name[24];
+    std::snprintf(name, sizeof name, "  %-15s ", info.name);
+    text += name + Wrapped(info.meaning, 18);
+  }
+  return text;
+}
+
+std::string ExitStatusList() {
+  std::string text;
+  for (const ExitStatusInfo& info : EXIT_STATUSES) {
+    char status[16];
+    std::snprintf(status, sizeof status, "%3d  ", static_cast<int>(info.status));
+    text += status + Wrapped(info.meaning, 5);
+  }
+  return text;
+}
+
 std::string Footer() {
   std::ostringstream text;
   text << "The channel is read as hexadecimal, as the camera expects: \"10\" travels as 0x10, "
@@ -71,15 +107,8 @@ std::string Footer() {
           "address twice, refuses the whole\nbatch before anything is sent. Ctrl-C starts no "
           "further camera and lets the running ones\nfinish; Ctrl-C again aborts them.\n\n"
           "The --report file is JSON, one entry per camera, whose outcome is one of:\n"
-          "  delivered       every byte acknowledged (or written, where the system cannot tell)\n"
-          "  connect-failed  no connection was made; nothing was sent\n"
-          "  refused-file    file or channel refused, or not the --expect-sha256 file; nothing "
-          "sent\n"
-          "  lost            the connection failed or was aborted part-way; never re-sent by "
-          "itself\n"
-          "  not-started     the batch was stopped before this camera's turn\n"
-          "  reachable       --probe: the camera took the connection; nothing was sent\n"
-          "  dry-run         --dry-run: the frame was built; nothing was connected\n\n"
+       << OutcomeList()
+       << "\n"
           "--probe connects to each camera (--ip or --batch) and closes at once, sending nothing.\n"
           "--scan FIRST-LAST probes every address of the range (at most "
        << SCAN_MAX_ADDRESSES << ", " << SCAN_PARALLEL << " at a time,\n--connect-timeout "
@@ -87,16 +116,7 @@ std::string Footer() {
        << " s by default) and prints a batch file of those that answered, with\nthe --channel and "
           "FILE given, to edit and feed to --batch.\n\n"
           "Exit status:\n"
-          "  0  every byte of every frame was acknowledged by the camera's TCP (or written, where\n"
-          "     the system cannot tell, and a note says so)\n"
-          "  2  usage error, or a malformed batch or report file\n"
-          "  3  could not connect to the camera (--probe: a camera did not answer; --scan: none "
-          "did)\n"
-          "  4  channel or firmware file refused or unreadable, or not the --expect-sha256 file\n"
-          "  5  connection lost, the camera stopped taking bytes, or bytes never acknowledged\n"
-          "  6  the --report file could not be written\n"
-          "130  a batch stopped by Ctrl-C before every camera had its turn\n"
-          "A batch exits with the highest status among its cameras.\n";
+       << ExitStatusList() << "A batch exits with the highest status among its cameras.\n";
   return text.str();
 }
 

@@ -16,11 +16,20 @@ namespace tessaro::fleet {
 
 namespace {
 
-constexpr std::pair<CameraOutcome, const char*> kOutcomeNames[] = {
-    {CameraOutcome::Delivered, "delivered"},      {CameraOutcome::ConnectFailed, "connect-failed"},
-    {CameraOutcome::RefusedFile, "refused-file"}, {CameraOutcome::Lost, "lost"},
-    {CameraOutcome::NotStarted, "not-started"},   {CameraOutcome::Reachable, "reachable"},
-    {CameraOutcome::DryRun, "dry-run"},
+constexpr OutcomeInfo kOutcomes[] = {
+    {CameraOutcome::Delivered, "delivered",
+     "every byte acknowledged by the camera's TCP (or written, where the system cannot tell)"},
+    {CameraOutcome::ConnectFailed, "connect-failed",
+     "no connection was made, after every --retry; nothing was sent"},
+    {CameraOutcome::RefusedFile, "refused-file",
+     "file or channel refused or unreadable, or not the --expect-sha256 file; nothing sent"},
+    {CameraOutcome::Lost, "lost",
+     "the connection failed, stalled or was aborted part-way; never re-sent by itself"},
+    {CameraOutcome::NotStarted, "not-started",
+     "the run was stopped before this camera's turn (or while it was still connecting)"},
+    {CameraOutcome::Reachable, "reachable",
+     "--probe: the camera took the connection, closed at once; nothing was sent"},
+    {CameraOutcome::DryRun, "dry-run", "--dry-run: the frame was built; nothing was connected"},
 };
 
 template <typename T>
@@ -34,15 +43,17 @@ std::filesystem::path PathOf(const std::string& utf8Path) {
 
 }  // namespace
 
+std::span<const OutcomeInfo> Outcomes() { return kOutcomes; }
+
 const char* OutcomeName(CameraOutcome outcome) {
-  for (const auto& [value, name] : kOutcomeNames)
-    if (value == outcome) return name;
+  for (const OutcomeInfo& info : kOutcomes)
+    if (info.outcome == outcome) return info.name;
   return "?";
 }
 
 std::optional<CameraOutcome> OutcomeNamed(const std::string& name) {
-  for (const auto& [value, text] : kOutcomeNames)
-    if (name == text) return value;
+  for (const OutcomeInfo& info : kOutcomes)
+    if (name == info.name) return info.outcome;
   return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -22,6 +23,14 @@ enum class CameraOutcome {
   Reachable,      // a probe: the camera took the connection, which was closed at once
   DryRun,         // a dry run: the frame was built; nothing was connected
 };
+
+// Every outcome with its name in the report and what it means; help and docs list them from here.
+struct OutcomeInfo {
+  CameraOutcome outcome;
+  const char* name;
+  const char* meaning;
+};
+std::span<const OutcomeInfo> Outcomes();
 
 const char* OutcomeName(CameraOutcome outcome);
 std::optional<CameraOutcome> OutcomeNamed(const std::string& name);

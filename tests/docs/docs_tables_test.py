@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""The outcome and exit-status tables of docs/fleet.md say exactly what tessaro-cli --help says,
+which the code builds from its own tables (fleet/report.cpp, cli/cli_app.h).
+
+    docs_tables_test.py TESSARO-CLI docs/fleet.md
+"""
+import re
+import subprocess
+import sys
+
+
+def help_list(help_text, heading, pattern):
+    """Term -> meaning of the list under `heading`, wrapped lines joined, up to a blank line or a
+    line that is not part of the list."""
+    entries, term = {}, None
+    for line in help_text.split(heading, 1)[1].splitlines()[1:]:
+        match = re.match(pattern, line)
+        if match:
+            term = match.group(1)
+            entries[term] = match.group(2).strip()
+        elif term and line.startswith(" " * 5) and line.strip():
+            entries[term] += " " + line.strip()
+        else:
+            break
+    return entries
+
+
+def doc_table(doc_text, header):
+    """Term -> meaning of the markdown table that starts with `header`."""
+    rows = doc_text.split(header, 1)[1].split("\n\n", 1)[0].splitlines()[2:]
+    entries = {}
+    for row in rows:
+        cells = [cell.strip() for cell in row.strip().strip("|").split("|")]
+        entries[cells[0].strip("`")] = cells[1]
+    return entries
+
+
+def main():
+    program, doc = sys.argv[1], sys.argv[2]
+    help_text = subprocess.run([program, "--help"], capture_output=True, text=True,
+                               check=True).stdout
+    with open(doc, encoding="utf-8") as f:
+        doc_text = f.read()
+    failures = 0
+    for name, code, written in [
+        ("outcomes", help_list(help_text, "outcome is one of:", r"^  ([a-z-]+)\s+(\S.*)$"),
+         doc_table(doc_text, "| outcome | meaning |")),
+        ("exit statuses", help_list(help_text, "Exit status:", r"^\s*(\d+)  (\S.*)$"),
+         doc_table(doc_text, "| exit status | meaning |")),
+    ]:
+        if code != written:
+            failures += 1
+            print(f"{doc}: the {name} differ from tessaro-cli --help:")
+            for term in sorted(set(code) | set(written)):
+                if code.get(term) != written.get(term):
+                    print(f"  {term}: code {code.get(term)!r}, doc {written.get(term)!r}")
+    if not code:
+        failures += 1
+        print("no list found in --help")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
