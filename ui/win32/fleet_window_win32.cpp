@@ -113,6 +113,14 @@ LRESULT FleetWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       Layout();
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a screen of another scale: the size Windows suggests for it.
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      ::SetWindowPos(m_window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_SETFOCUS:
       ::SetFocus(m_list.Handle());
       return 0;
