@@ -26,7 +26,9 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaro'
 failures=0
 fail() { echo "$target installer: FAILED: $*"; failures=$((failures + 1)); }
 
-"$wine" "$setup" /S || fail "the silent install exits $?"
+# wine's own notes (a new prefix, its configuration) go to a log beside the prefix.
+log=$WINEPREFIX.log
+"$wine" "$setup" /S 2>"$log" || fail "the silent install exits $? ($log)"
 settle
 answer=$("$wine" "$installed/tessaro-cli.exe" --version 2>/dev/null | tr -d '\r') ||
   fail "the installed tessaro-cli.exe --version exits $?"
@@ -40,12 +42,14 @@ done
   fail "no uninstaller registered in Apps & features"
 [ -f "$installed/README.txt" ] || fail "no README.txt installed"
 
-"$wine" "$installed/Uninstall.exe" /S || fail "the silent uninstall exits $?"
+"$wine" "$installed/Uninstall.exe" /S 2>>"$log" || fail "the silent uninstall exits $? ($log)"
 settle
 [ ! -e "$installed" ] || fail "left behind: $(find "$installed" | head -5 | tr '\n' ' ')"
 [ ! -e "$menu" ] || fail "Start-menu entries left behind"
-if "$wine" reg query "$key" >/dev/null 2>&1; then fail "the Apps & features entry is still there"; fi
+if "$wine" reg query "$key" >/dev/null 2>&1; then
+  fail "the Apps & features entry is still there"
+fi
 
-[ "$failures" -eq 0 ] &&
-  echo "$target installer: silent install, tessaro-cli $version, Start menu, Apps & features, silent uninstall: ok"
+[ "$failures" -eq 0 ] && echo "$target installer: silent install, tessaro-cli $version," \
+  "Start menu, Apps & features, silent uninstall: ok"
 [ "$failures" -eq 0 ]
