@@ -104,6 +104,17 @@ CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place
   return jobs;
 }
 
+CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place,
+                           const std::vector<bool>& done) {
+  CameraList checked = CheckCameraList(std::move(jobs), place);
+  auto* list = std::get_if<std::vector<CameraJob>>(&checked);
+  if (!list) return checked;
+  std::vector<CameraJob> left;
+  for (std::size_t i = 0; i < list->size(); ++i)
+    if (i >= done.size() || !done[i]) left.push_back(std::move((*list)[i]));
+  return left;
+}
+
 CameraList ParseBatch(const std::string& text, const std::string& folder) {
   std::vector<CameraJob> jobs;
   std::istringstream lines(text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text);
@@ -137,24 +148,32 @@ CameraList ParseBatch(const std::string& text, const std::string& folder) {
   return CheckCameraList(std::move(jobs));
 }
 
-CameraList ReadBatchFile(const std::string& utf8Path) {
+std::variant<std::string, ListError> ReadListFile(const std::string& utf8Path, std::size_t maxBytes,
+                                                  const std::string& what) {
   const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return ListError{"a folder, not a batch file"};
+  if (std::filesystem::is_directory(path, error)) return ListError{"a folder, not a " + what};
   std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return ListError{"cannot read the batch file"};
-  // Read in pieces up to the limit: a device such as /dev/zero never ends.
+  if (!in.is_open()) return ListError{"cannot read the " + what};
   std::string text;
   char piece[64 * 1024];
-  while (text.size() <= BATCH_FILE_MAX_BYTES && in.read(piece, sizeof piece).gcount() > 0)
+  while (text.size() <= maxBytes && in.read(piece, sizeof piece).gcount() > 0)
     text.append(piece, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return ListError{"cannot read the batch file"};
-  if (text.size() > BATCH_FILE_MAX_BYTES)
-    return ListError{"longer than " + std::to_string(BATCH_FILE_MAX_BYTES / (1024 * 1024)) +
-                     " MiB; not a batch file"};
+  if (in.bad()) return ListError{"cannot read the " + what};
+  if (text.size() > maxBytes)
+    return ListError{"longer than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB; not a " +
+                     what};
+  return text;
+}
+
+CameraList ReadBatchFile(const std::string& utf8Path) {
+  auto text = ReadListFile(utf8Path, BATCH_FILE_MAX_BYTES, "batch file");
+  if (auto* error = std::get_if<ListError>(&text)) return *error;
   // Absolute, so that the report names files a later --retry-failed finds from anywhere.
-  const std::u8string folder = std::filesystem::absolute(path, error).parent_path().u8string();
-  return ParseBatch(text, std::string(folder.begin(), folder.end()));
+  std::error_code ignored;
+  const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
+  const std::u8string folder = std::filesystem::absolute(path, ignored).parent_path().u8string();
+  return ParseBatch(std::get<std::string>(text), std::string(folder.begin(), folder.end()));
 }
 
 std::string FormatBatch(const std::vector<CameraJob>& jobs) {

@@ -38,6 +38,16 @@ std::optional<std::string> FileFieldRefusal(const std::string& path);
 // each file field usable, and no address twice. `place` names what `line` counts ("line",
 // "entry"). Fills in each job's address from its text.
 CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place = "line");
+// The same check over a whole record (a report, a journal), which then gives only the jobs not
+// marked done: a record that names a camera twice is no true record, even where one of the two
+// was delivered.
+CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place,
+                           const std::vector<bool>& done);
+
+// A list's file read whole, refused when it is a folder or longer than `maxBytes` (a device such
+// as /dev/zero never ends); `what` names it in the error ("batch file", "report").
+std::variant<std::string, ListError> ReadListFile(const std::string& utf8Path, std::size_t maxBytes,
+                                                  const std::string& what);
 
 // A batch of 100 000 cameras takes a few MiB; anything far larger is no batch file.
 inline constexpr std::size_t BATCH_FILE_MAX_BYTES = 64 * 1024 * 1024;

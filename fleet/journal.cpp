@@ -89,13 +89,10 @@ CameraList FailedFromJournal(const std::string& text) {
   } catch (const std::exception& error) {
     return ListError{std::string("not a tessaro-cli journal: ") + error.what()};
   }
-  CameraList checked = CheckCameraList(std::move(jobs), "camera");
-  auto* list = std::get_if<std::vector<CameraJob>>(&checked);
-  if (!list) return checked;
-  std::vector<CameraJob> failed;
-  for (std::size_t i = 0; i < list->size(); ++i)
-    if (!delivered[i]) failed.push_back(std::move((*list)[i]));
-  return failed;
+  std::vector<bool> done(jobs.size());
+  for (const auto& [camera, wasDelivered] : delivered)
+    if (camera < done.size()) done[camera] = wasDelivered;
+  return CheckCameraList(std::move(jobs), "camera", done);
 }
 
 }  // namespace tessaro::fleet

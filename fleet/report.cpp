@@ -37,10 +37,6 @@ Json OrNull(const std::optional<T>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
 
-std::filesystem::path PathOf(const std::string& utf8Path) {
-  return std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end()));
-}
-
 }  // namespace
 
 std::span<const OutcomeInfo> Outcomes() { return kOutcomes; }
@@ -126,27 +122,13 @@ CameraList FailedFromRecord(const std::string& text) {
   } catch (const std::exception& error) {
     return ListError{std::string("not a tessaro-cli report: ") + error.what()};
   }
-  // Checked whole, as a batch file is: a report that names a camera twice is no true record, and
-  // running it would send that camera two frames at once.
-  CameraList checked = CheckCameraList(std::move(jobs), "entry");
-  auto* list = std::get_if<std::vector<CameraJob>>(&checked);
-  if (!list) return checked;
-  std::vector<CameraJob> failed;
-  for (std::size_t i = 0; i < list->size(); ++i)
-    if (!delivered[i]) failed.push_back(std::move((*list)[i]));
-  return failed;
+  return CheckCameraList(std::move(jobs), "entry", delivered);
 }
 
 CameraList ReadFailedFromReport(const std::string& utf8Path) {
-  std::ifstream in(PathOf(utf8Path), std::ios::binary);
-  if (!in.is_open()) return ListError{"cannot read the report"};
-  std::string text;
-  char piece[64 * 1024];
-  while (text.size() <= REPORT_MAX_BYTES && in.read(piece, sizeof piece).gcount() > 0)
-    text.append(piece, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return ListError{"cannot read the report"};
-  if (text.size() > REPORT_MAX_BYTES) return ListError{"too long for a report"};
-  return FailedFromRecord(text);
+  auto text = ReadListFile(utf8Path, REPORT_MAX_BYTES, "report");
+  if (auto* error = std::get_if<ListError>(&text)) return *error;
+  return FailedFromRecord(std::get<std::string>(text));
 }
 
 }  // namespace tessaro::fleet
