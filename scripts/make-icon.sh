@@ -11,8 +11,10 @@ draw() {  # size, output
     -fill '#303030' -draw 'circle 29,37 29,27' \
     -fill '#6fb3ff' -draw 'circle 29,37 29,32' \
     -fill '#2ecc40' -draw 'polygon 54,8 62,20 57,20 57,32 51,32 51,20 46,20' \
-    -resize "$1x$1" -colors 16 "PNG32:$2"
+    -resize "$1x$1" -channel A -threshold 50% +channel -colors 16 "PNG32:$2"
 }
 draw 32 tessaro-32.png
 draw 16 tessaro-16.png
-convert tessaro-16.png tessaro-32.png tessaro.ico
+# 4 bits a pixel, as Windows' icon 128 holds them; the alpha was cut to on or off above, which is
+# what such an image can keep.
+icotool -c -o tessaro.ico -b 4 tessaro-32.png -b 4 tessaro-16.png
