@@ -44,6 +44,12 @@ options:
       - Path of C(tessaro-cli) on the host that runs the task (usually the site's relay).
       - Without it, C(tessaro-cli) is looked up on C(PATH).
     type: path
+  report:
+    description:
+      - Keep tessaro-cli's JSON report at this path on the relay, for C(fetch) to bring back.
+      - Without it, the report goes to a temporary file that is removed after the task.
+      - Not written in check mode.
+    type: path
 notes:
   - The camera answers nothing at the protocol level; a delivered frame is one whose every
     byte the camera's TCP acknowledged. The module cannot ask a camera which firmware it runs,

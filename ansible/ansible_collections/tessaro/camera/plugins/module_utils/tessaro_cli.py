@@ -18,6 +18,7 @@ UPLOAD_OPTIONS = dict(
     send_buffer=dict(type='str'),
     connect_retries=dict(type='int'),
     executable=dict(type='path'),
+    report=dict(type='path'),
 )
 
 # Module parameter -> tessaro-cli option, in the order they go on the command line.
@@ -175,3 +176,18 @@ def dry_run(module, executable, channel, path):
 def unsupported_option(err, option):
     """True when tessaro-cli refused the option as unknown: it is older than the option."""
     return option in (err or '') and 'not expected' in (err or '')
+
+
+def report_path(module):
+    """Where tessaro-cli writes its report: the path asked for, else the module's own temporary
+    folder, which Ansible removes after the task."""
+    return module.params['report'] or os.path.join(module.tmpdir, 'report.json')
+
+
+def finish(module, result, failure):
+    """Ends the task with its result, naming the kept report; `failure`, when set, fails it."""
+    if module.params['report']:
+        result['report'] = module.params['report']
+    if failure:
+        module.fail_json(msg=failure, **result)
+    module.exit_json(**result)

@@ -35,12 +35,6 @@ options:
       - Firmware file on the relay. Its path carries the model marker.
     type: path
     required: true
-  report:
-    description:
-      - Keep tessaro-cli's JSON report at this path on the relay, for C(fetch) to bring back.
-      - Without it, the report goes to a temporary file that is removed after the task.
-      - Not written in check mode.
-    type: path
 attributes:
   check_mode:
     support: full
@@ -174,7 +168,6 @@ def module_options():
         ip=dict(type='str', required=True),
         channel=dict(type='str', default='1'),
         src=dict(type='path', required=True),
-        report=dict(type='path'),
     )
     options.update(tessaro_cli.UPLOAD_OPTIONS)
     return options
@@ -209,14 +202,10 @@ def upload_result(params, rc, out, err, report):
 
 def run_upload(module, executable):
     params = module.params
-    report_path = params['report'] or '%s/report.json' % module.tmpdir
+    report_path = tessaro_cli.report_path(module)
     rc, out, err = module.run_command(upload_command(executable, params, report_path))
     result, failure = upload_result(params, rc, out, err, tessaro_cli.read_report(report_path))
-    if params['report']:
-        result['report'] = params['report']
-    if failure:
-        module.fail_json(msg=failure, **result)
-    module.exit_json(**result)
+    tessaro_cli.finish(module, result, failure)
 
 
 def run_check(module, executable):

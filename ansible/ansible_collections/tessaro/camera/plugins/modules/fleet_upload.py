@@ -48,12 +48,6 @@ options:
     description:
       - Cameras uploaded at once. tessaro-cli's default is 4.
     type: int
-  report:
-    description:
-      - Keep tessaro-cli's JSON report at this path on the relay, for C(fetch) to bring back.
-      - Without it, the report goes to a temporary file that is removed after the task.
-      - Not written in check mode.
-    type: path
 attributes:
   check_mode:
     support: full
@@ -131,7 +125,6 @@ def module_options():
         cameras=dict(type='list', elements='dict', options=CAMERA_OPTIONS),
         batch=dict(type='path'),
         jobs=dict(type='int'),
-        report=dict(type='path'),
     )
     options.update(tessaro_cli.UPLOAD_OPTIONS)
     return options
@@ -185,15 +178,11 @@ def listed_cameras(module):
 
 def run_batch(module, executable, batch_path):
     params = module.params
-    report_path = params['report'] or os.path.join(module.tmpdir, 'report.json')
+    report_path = tessaro_cli.report_path(module)
     command = batch_command(executable, params, batch_path, report_path)
     rc, out, err = module.run_command(command)
     result, failure = fleet_result(rc, out, err, tessaro_cli.read_report(report_path))
-    if params['report']:
-        result['report'] = params['report']
-    if failure:
-        module.fail_json(msg=failure, **result)
-    module.exit_json(**result)
+    tessaro_cli.finish(module, result, failure)
 
 
 def run_check(module, executable, cameras):
