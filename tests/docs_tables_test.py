@@ -4,25 +4,10 @@ which the code builds from its own tables (fleet/report.cpp, cli/cli_app.h).
 
     docs_tables_test.py TESSARO-CLI docs/fleet.md
 """
-import re
 import subprocess
 import sys
 
-
-def help_list(help_text, heading, pattern):
-    """Term -> meaning of the list under `heading`, wrapped lines joined, up to a blank line or a
-    line that is not part of the list."""
-    entries, term = {}, None
-    for line in help_text.split(heading, 1)[1].splitlines()[1:]:
-        match = re.match(pattern, line)
-        if match:
-            term = match.group(1)
-            entries[term] = match.group(2).strip()
-        elif term and line.startswith(" " * 5) and line.strip():
-            entries[term] += " " + line.strip()
-        else:
-            break
-    return entries
+from help_lists import EXIT_STATUSES, OUTCOMES, help_list
 
 
 def doc_table(doc_text, header):
@@ -43,9 +28,9 @@ def main():
         doc_text = f.read()
     failures = 0
     for name, code, written in [
-        ("outcomes", help_list(help_text, "outcome is one of:", r"^  ([a-z-]+)\s+(\S.*)$"),
+        ("outcomes", help_list(help_text, *OUTCOMES),
          doc_table(doc_text, "| outcome | meaning |")),
-        ("exit statuses", help_list(help_text, "Exit status:", r"^\s*(\d+)  (\S.*)$"),
+        ("exit statuses", help_list(help_text, *EXIT_STATUSES),
          doc_table(doc_text, "| exit status | meaning |")),
     ]:
         if code != written:

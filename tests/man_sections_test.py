@@ -8,18 +8,7 @@ import re
 import subprocess
 import sys
 
-
-def help_entries(help_text, heading, pattern):
-    """The first words of the indented lines under `heading`, up to the first blank line."""
-    lines = help_text.split(heading, 1)[1].splitlines()[1:]
-    entries = set()
-    for line in lines:
-        if not line.strip():
-            break
-        match = re.match(pattern, line)
-        if match:
-            entries.add(match.group(1))
-    return entries
+from help_lists import EXIT_STATUSES, OUTCOMES, help_list
 
 
 def page_entries(page_text, section):
@@ -36,8 +25,8 @@ def main():
         page_text = page.read()
     failures = 0
     checks = [
-        ("EXIT STATUS", help_entries(help_text, "Exit status:", r"^\s{0,2}(\d+)\s{2}\S")),
-        ("OUTCOMES", help_entries(help_text, "outcome is one of:", r"^\s{2}([a-z-]+)\s{2,}\S")),
+        ("EXIT STATUS", set(help_list(help_text, *EXIT_STATUSES))),
+        ("OUTCOMES", set(help_list(help_text, *OUTCOMES))),
     ]
     for section, listed in checks:
         written = page_entries(page_text, section)
