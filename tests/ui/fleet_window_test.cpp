@@ -15,10 +15,10 @@
 
 #include "fleet/camera_list.h"
 #include "fleet/report.h"
-#include "fleet_stand_ins.h"
 #include "modal_helpers.h"
 #include "platform/sha256.h"
 #include "support/frames.h"
+#include "support/stand_in_fleet.h"
 #include "support/temp_dir.h"
 #include "ui/qt/fleet_app.h"
 #include "ui/qt/fleet_dialogs.h"
@@ -31,7 +31,7 @@ namespace tt = tessaro::testing;
 using tt::Absent;
 using tt::ExpectingNothing;
 using tt::Serving;
-using tt::StandInFleet;
+using StandInFleet = tt::Fleet;
 using ui::FleetTableModel;
 using ui::FleetWindow;
 
@@ -145,7 +145,7 @@ void FleetWindowTest::runShowsEveryCameraAndSendsEachFrameExactly() {
              "127.0.0.4,1,R7Z42P_a.bin\n"     // nothing listens
              "127.0.0.5,2,R7Z42P_a.bin\n"     // resets part-way
              "127.0.0.6,1,plain.bin\n"));     // no model marker in the name
-  QVERIFY(f.Show(fleet.Port()));
+  QVERIFY(f.Show(fleet.PortNumber()));
   QCOMPARE(f.States(), QStringList(5, QStringLiteral("queued")));
 
   QTest::keyClick(f.window.get(), Qt::Key_F5);
@@ -186,7 +186,7 @@ void FleetWindowTest::checkAndDryRunConnectNoFrame() {
   // Listening stand-ins that serve nothing: a probe's connect needs no accept.
   StandInFleet fleet({ExpectingNothing(), Absent(), ExpectingNothing()});
   QVERIFY(f.Open("127.0.0.2,1,R7Z42P_a.bin\n127.0.0.3,1,R7Z42P_a.bin\n127.0.0.4,1,plain.bin\n"));
-  QVERIFY(f.Show(fleet.Port()));
+  QVERIFY(f.Show(fleet.PortNumber()));
 
   QVERIFY(f.RunToEnd("actionDryRun"));
   // The frames were built, nothing was connected; the cameras still wait for them.
@@ -211,7 +211,7 @@ void FleetWindowTest::stopOnceLetsTheRunningCameraFinishAndStartsNoOther() {
   QVERIFY(
       f.Open("127.0.0.2,1,R7Z42P_a.bin\n127.0.0.3,1,R7Z42P_a.bin\n"
              "127.0.0.4,1,R7Z42P_a.bin\n"));
-  QVERIFY(f.Show(fleet.Port()));
+  QVERIFY(f.Show(fleet.PortNumber()));
   f.Find<QSpinBox>("IDC_JOBS")->setValue(1);
 
   f.Trigger("actionStart");
@@ -235,7 +235,7 @@ void FleetWindowTest::stopTwiceAbortsTheRunningCamerasAndStartsNoOther() {
   QVERIFY(
       f.Open("127.0.0.2,1,R7Z42P_a.bin\n127.0.0.3,1,R7Z42P_a.bin\n"
              "127.0.0.4,1,R7Z42P_a.bin\n"));
-  QVERIFY(f.Show(fleet.Port()));
+  QVERIFY(f.Show(fleet.PortNumber()));
   f.Find<QSpinBox>("IDC_JOBS")->setValue(2);
 
   f.Trigger("actionStart");
@@ -263,7 +263,7 @@ void FleetWindowTest::retryFailedSendsExactlyTheFailedRows() {
   unsigned port = 0;
   {
     StandInFleet fleet({Serving(), Absent(), Serving({.resetAfter = 50000}), ExpectingNothing()});
-    port = fleet.Port();
+    port = fleet.PortNumber();
     QVERIFY(
         f.Open("127.0.0.2,1,R7Z42P_a.bin\n127.0.0.3,1,R7Z42P_a.bin\n"
                "127.0.0.4,1,R7Z42P_a.bin\n127.0.0.5,1,plain.bin\n"));
@@ -318,7 +318,7 @@ void FleetWindowTest::closeDuringARunAsksThenAbortsAndClosesOnceEnded() {
   f.dir.Write("R7Z42P_a.bin", tt::PatternBytes(4'000'000));
   StandInFleet fleet({Serving(Stalling())});
   QVERIFY(f.Open("127.0.0.2,1,R7Z42P_a.bin\n"));
-  QVERIFY(f.Show(fleet.Port()));
+  QVERIFY(f.Show(fleet.PortNumber()));
   f.Trigger("actionStart");
   QTRY_COMPARE_WITH_TIMEOUT(f.States().at(0), QStringLiteral("sending"), RUN_TIMEOUT_MS);
 
@@ -420,7 +420,7 @@ void FleetWindowTest::scanAddsExactlyTheListeningCameras() {
   StandInFleet fleet({Absent(), ExpectingNothing(), Absent(), ExpectingNothing(),
                       ExpectingNothing(), Absent(), Absent(), Absent()});
   QVERIFY(f.Open("127.0.0.5,1,old.bin\n"));
-  QVERIFY(f.Show(fleet.Port()));
+  QVERIFY(f.Show(fleet.PortNumber()));
   tt::WhenModal<ui::ScanDialog>([](ui::ScanDialog* dialog) {
     dialog->findChild<QLineEdit*>(QStringLiteral("IDC_SCAN_RANGE"))
         ->setText(QStringLiteral("127.0.0.2-127.0.0.9"));
