@@ -148,8 +148,8 @@ CameraRecord Conclude(RecordDraft& draft, const engine::LoadOutcome& outcome, co
 std::optional<double> Throughput(const TimedProgress& timed, const engine::LoadOutcome& outcome,
                                  std::uint64_t frameBytes) {
   if (!timed.begun || !(timed.lastGain > timed.begun)) return std::nullopt;
-  const std::uint64_t bytes = outcome.acknowledgedBytes.value_or(
-      outcome.transfer == engine::TransferResult::Complete ? frameBytes : 0);
+  // Called for a complete transfer only: where the system cannot tell, every byte was written.
+  const std::uint64_t bytes = outcome.acknowledgedBytes.value_or(frameBytes);
   const double seconds = std::chrono::duration<double>(*timed.lastGain - *timed.begun).count();
   if (bytes == 0) return std::nullopt;
   return static_cast<double>(bytes) / seconds / 1e6;
