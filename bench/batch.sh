@@ -6,26 +6,28 @@
 #   bench/batch.sh [MB]   (file size, default 20; BUILD_DIR picks the build, default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 scripts/install-deps.sh --test
 build=${BUILD_DIR:-build}
 BUILD_DIR=$build scripts/build.sh -DTESSARO_BUILD_TESTS=OFF
 mb=${1:-20}
 work=$build/bench/batch
 rm -rf "$work" && mkdir -p "$work"
-head -c "$((mb * 1000 * 1000))" /dev/urandom >"$work/R7Z42P_bench.bin"
+make_sample "$work/R7Z42P_bench.bin" "$((mb * 1000 * 1000))" >/dev/null
 {
   echo "ip,channel,file"
   for camera in $(seq 2 13); do echo "127.0.0.$camera,1,R7Z42P_bench.bin"; done
 } >"$work/fleet.csv"
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.2", 0)); print(s.getsockname()[1])')
 pids=()
-for camera in $(seq 2 13); do
-  "$build"/bin/tessaro-camsim --bind "127.0.0.$camera" --port "$port" >/dev/null 2>&1 &
-  pids+=($!)
-done
 trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
-sleep 0.5
+port=0
+for camera in $(seq 2 13); do
+  CAMSIM=$build/bin/tessaro-camsim start_camsim "$work/camsim-$camera.log" \
+    --bind "127.0.0.$camera" --port "$port"
+  pids+=("$camsim_pid")
+  port=$camsim_port
+done
 
 seconds() {
   local start end

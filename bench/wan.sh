@@ -7,29 +7,20 @@
 # Results: build/bench/wan.txt (or BUILD_DIR's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 rate_mbit=100
 rtts=(0 10 40)
 reps=${REPS:-3}
 build_dir=${BUILD_DIR:-build}
 work=$build_dir/bench/wan
-camsim=$build_dir/bin/tessaro-camsim
+export CAMSIM=$build_dir/bin/tessaro-camsim
 cli=$build_dir/bin/tessaro-cli
-
-# The port in the stand-in's --json "listening" line, once it is there.
-listening_port() {
-  for _ in $(seq 100); do
-    [ -s "$1" ] && break
-    sleep 0.1
-  done
-  python3 -c 'import json, sys; print(json.loads(open(sys.argv[1]).readline())["port"])' "$1"
-}
 
 # One upload through the link (delay line or none); prints its throughput in MB/s.
 upload_once() {
   local rtt=$1 via_delayline=$2
-  "$camsim" --json --port 0 --connections 1 --idle-timeout 60000 >"$work/camsim.log" &
-  local camsim_pid=$! port delayline_pid=""
-  port=$(listening_port "$work/camsim.log")
+  start_camsim "$work/camsim.log" --json --port 0 --connections 1 --idle-timeout 60000
+  local port=$camsim_port delayline_pid=""
   if $via_delayline; then
     python3 bench/delayline.py --target-port "$port" --rtt-ms "$rtt" --rate-mbit "$rate_mbit" \
       >"$work/delayline.log" &
@@ -72,8 +63,7 @@ fi
 
 scripts/install-deps.sh --test
 BUILD_DIR=$build_dir scripts/build.sh -DTESSARO_BUILD_TESTS=OFF
-mkdir -p "$work/R7Z42WRS_wan"
-head -c $((20 * 1000 * 1000)) /dev/urandom >"$work/R7Z42WRS_wan/firmware.bin"
+make_sample "$work/R7Z42WRS_wan/firmware.bin" $((20 * 1000 * 1000)) >/dev/null
 if [ "$(id -u)" -eq 0 ] && unshare -n sh -c \
   'ip link set lo up && tc qdisc add dev lo root netem delay 1ms' 2>/dev/null; then
   unshare -n "$0" --inside-namespace | tee "$build_dir/bench/wan.txt"

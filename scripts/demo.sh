@@ -5,13 +5,12 @@
 # Without a display, the same upload runs through tessaro-cli instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 scripts/install-deps.sh
 scripts/build.sh -DTESSARO_BUILD_TESTS=OFF
 
-sample_dir=$PWD/build/sample/R7Z42WRS_demo  # the folder name carries the model marker
-mkdir -p "$sample_dir"
-sample="$sample_dir/firmware.bin"
-[ -f "$sample" ] || head -c 3000000 /dev/urandom >"$sample"
+sample=$PWD/build/sample/R7Z42WRS_demo/firmware.bin  # the folder name carries the model marker
+[ -f "$sample" ] || make_sample "$sample" 3000000 >/dev/null
 
 port=8399
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
@@ -21,15 +20,10 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 camsim_log=$(mktemp)
-build/bin/tessaro-camsim --port "$port" >"$camsim_log" 2>&1 &
-camsim=$!
-trap 'kill $camsim 2>/dev/null || true; rm -f "$camsim_log"' EXIT
-until grep -q -e listening -e 'cannot listen' "$camsim_log"; do sleep 0.1; done
-if grep -q 'cannot listen' "$camsim_log"; then
-  cat "$camsim_log"
-  exit 1
-fi
-port=$(sed -n 's/.*listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$camsim_log")
+camsim_pid=""
+trap '[ -z "$camsim_pid" ] || kill "$camsim_pid" 2>/dev/null || true; rm -f "$camsim_log"' EXIT
+start_camsim "$camsim_log" --port "$port"
+port=$camsim_port
 
 status=0
 if [ "$port" = 8399 ]; then
@@ -39,8 +33,8 @@ else
   build/bin/tessaro-cli --ip 127.0.0.1 --port "$port" --channel 10 "$sample" || status=$?
 fi
 sleep 0.2
-kill "$camsim" 2>/dev/null || true
-wait "$camsim" 2>/dev/null || true
+kill "$camsim_pid" 2>/dev/null || true
+wait "$camsim_pid" 2>/dev/null || true
 echo "the stand-in camera saw:"
 tail -n +2 "$camsim_log"
 echo "sha256 of the sample: $(sha256sum "$sample" | cut -d' ' -f1)"

@@ -7,6 +7,7 @@
 # BUILD_DIR names the build folder (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 out=${1:-docs/screenshot.png}
 fleet_out=${2:-docs/fleet-screenshot.png}
 bin=${BUILD_DIR:-build}/bin
@@ -24,13 +25,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and names it on the pipe once it takes clients.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-read -r display_number <"$work/display"
-export DISPLAY=:$display_number
-export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL= LANGUAGE=
+start_display 1280x800x24
+pids+=("$display_pid")
+export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL='' LANGUAGE=''
 
 # The window of process $1, once it is shown.
 window_of() {
@@ -49,25 +46,17 @@ echo "wrote $out"
 
 # ---- The fleet window after a run ----
 # A stand-in camera on 127.0.0.$1 serving one connection; further arguments go to tessaro-camsim.
-# Sets camera_port once it listens.
 start_camera() {
-  local address=127.0.0.$1 line
+  local address=127.0.0.$1
   shift
-  mkfifo "$work/$address"
-  "$bin/tessaro-camsim" --bind "$address" --connections 1 --idle-timeout 30000 "$@" \
-    >"$work/$address" &
-  pids+=($!)
-  camera_pids+=($!)
-  exec {camera_out}<"$work/$address"
-  read -r line <&"$camera_out"  # "tessaro-camsim: listening on 127.0.0.2:PORT"
-  camera_port=${line##*:}
-  # The rest of its report goes to a file, so the pipe never fills.
-  cat <&"$camera_out" >"$work/$address.report" &
-  exec {camera_out}<&-
+  CAMSIM=$bin/tessaro-camsim start_camsim "$work/$address.report" --bind "$address" \
+    --connections 1 --idle-timeout 30000 "$@"
+  pids+=("$camsim_pid")
+  camera_pids+=("$camsim_pid")
 }
 camera_pids=()
 start_camera 2 --port 0
-port=$camera_port
+port=$camsim_port
 start_camera 3 --port "$port"
 start_camera 4 --port "$port"
 start_camera 5 --port "$port" --reset-after 1200000

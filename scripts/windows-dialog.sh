@@ -7,6 +7,7 @@
 # port 8399 is free whatever else this machine runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 if [ -z "${TESSARO_IN_NAMESPACE:-}" ]; then
   # As another user, a user namespace of its own brings the network namespace.
   as_user=(); [ "$(id -u)" -eq 0 ] || as_user=(--map-root-user)
@@ -17,15 +18,10 @@ ip link set lo up
 export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-$PWD/build-wine}
 target=${TESSARO_DIALOG_TARGET:-win32}
-if [ "$target" = win32 ]; then wine=wine; else wine=/usr/lib/wine/wine64; fi
+wine=$(wine_for "$target")
 work=$PWD/build-wine-e2e
-mkdir -p "$work"
-folder="$work/펌웨어/R7Z42WRS_대화상자"
-mkdir -p "$folder"
-sample="$folder/fw.bin"
-head -c 200000 /dev/urandom >"$sample"
-expected_sha=$(sha256sum "$sample" | cut -d' ' -f1)
-windows_path="Z:${sample//\//\\}"
+sample="$work/펌웨어/R7Z42WRS_대화상자/fw.bin"
+expected_sha=$(make_sample "$sample" 200000)
 
 # The templates ask for 굴림 and wine's captions and menus for Tahoma, which Linux lacks: wine draws
 # them with NanumGothic, as a Korean Windows draws them with its own Korean fonts.
@@ -34,20 +30,17 @@ for face in 굴림 Tahoma "MS Shell Dlg" "MS Shell Dlg 2"; do
     /d NanumGothic /f >/dev/null 2>&1
 done
 
-display=:$((150 + RANDOM % 100))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-log="$work/camsim-dialog.log"
-build/bin/tessaro-camsim --port 8399 --connections 1 --idle-timeout 20000 >"$log" 2>&1 &
-camsim=$!
+camsim_pid=""
+display_pid=""
 cleanup() {
-  kill "$camsim" 2>/dev/null || true
+  [ -z "$camsim_pid" ] || kill "$camsim_pid" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  [ -z "$display_pid" ] || stop_display
 }
 trap cleanup EXIT
-sleep 1
+start_display 800x600x24
+log="$work/camsim-dialog.log"
+start_camsim "$log" --json --port 8399 --connections 1 --idle-timeout 20000
 
 # A wine desktop of its own: wine then draws the title bars and moves the keyboard focus to each
 # new box, as Windows does, with no X window manager needed.
@@ -61,7 +54,7 @@ key() { xdotool key --delay 100 "$@"; sleep 0.3; }
 # The path comes through the clipboard: xdotool types a Korean character by remapping a spare key
 # for it, and on a busy machine the dialog can read the key after the next remapping and get
 # another character or none.
-printf %s "$windows_path" | xclip -selection clipboard 2>/dev/null  # it serves until Xvfb ends
+printf %s "$(windows_path "$sample")" | xclip -selection clipboard 2>/dev/null  # it serves until Xvfb ends
 key ctrl+v
 key Tab Tab Tab
 xdotool type --delay 50 "10"
@@ -70,16 +63,14 @@ xdotool type --delay 50 "127.0.0.1"
 shot filled
 key shift+Tab shift+Tab  # back to Load
 key space
-# The stand-in ends after its one connection; give up on it after 30 s.
-for _ in $(seq 300); do kill -0 "$camsim" 2>/dev/null || break; sleep 0.1; done
-kill "$camsim" 2>/dev/null || true
-wait "$camsim" 2>/dev/null || true
+# The stand-in ends after its one connection.
+wait_for_exit "$camsim_pid" 30 || true
 sleep 2.5  # the pause, then the bar returns to 0
 shot loaded
 
 status=0
-if grep -q "file sha256:    $expected_sha" "$log" && grep -q "frame:          complete$" "$log" &&
-  grep -q "channel byte:   0x10" "$log" && grep -q "model code:     3" "$log"; then
+if [ "$(count_frames file_sha256="$expected_sha" channel_byte=16 model_code=3 -- "$log")" -eq 1 ]
+then
   echo "$target tessaro.exe: byte-exact frame filled in by xdotool"
 else
   echo "$target tessaro.exe: FAILED"

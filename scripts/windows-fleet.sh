@@ -9,49 +9,35 @@
 # Screenshots go to build-wine-e2e/fleet-*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 
 export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-$PWD/build-wine}
 target=${TESSARO_FLEET_TARGET:-win32}
-if [ "$target" = win32 ]; then wine=wine; else wine=/usr/lib/wine/wine64; fi
+wine=$(wine_for "$target")
 work=$PWD/build-wine-e2e
 folder="$work/fleet-window"
 rm -rf "$folder"
-mkdir -p "$folder/R7Z42WRS_fleet"
 sample="$folder/R7Z42WRS_fleet/fw.bin"
-head -c 250000 /dev/urandom >"$sample"
-expected_sha=$(sha256sum "$sample" | cut -d' ' -f1)
+expected_sha=$(make_sample "$sample" 250000)
 report="$folder/report.json"
-windows() { local path=$1; echo "Z:${path//\//\\}"; }
 
-# The port a stand-in camera listens on, once its log says so; empty when it could not listen.
-listening_port() {
-  for _ in $(seq 100); do
-    grep -qs -e listening -e 'cannot listen' "$1" && break
-    sleep 0.1
-  done
-  sed -n 's/.*listening on 127[.0-9]*:\([0-9]*\).*/\1/p' "$1"
-}
-
-display=:$((150 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
 camsims=()
+display_pid=""
 cleanup() {
   for pid in "${camsims[@]}"; do kill "$pid" 2>/dev/null || true; done
   wineserver -k 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  [ -z "$display_pid" ] || stop_display
 }
 trap cleanup EXIT
+start_display 1024x600x24
 
 port=0
 for camera in 2 3 4; do
-  log="$folder/camsim-$camera.log"
-  build/bin/tessaro-camsim --bind "127.0.0.$camera" --port "$port" --connections 1 \
-    --idle-timeout 60000 >"$log" 2>&1 &
-  camsims+=($!)
-  port=$(listening_port "$log")
+  start_camsim "$folder/camsim-$camera.log" --json --bind "127.0.0.$camera" --port "$port" \
+    --connections 1 --idle-timeout 60000
+  camsims+=("$camsim_pid")
+  port=$camsim_port
 done
 printf 'ip,channel,file\r\n127.0.0.2,1,R7Z42WRS_fleet\\fw.bin\r\n127.0.0.3,a,R7Z42WRS_fleet\\fw.bin\r\n127.0.0.4,10,R7Z42WRS_fleet\\fw.bin\r\n' \
   >"$folder/fleet.csv"
@@ -59,7 +45,7 @@ printf 'ip,channel,file\r\n127.0.0.2,1,R7Z42WRS_fleet\\fw.bin\r\n127.0.0.3,a,R7Z
 # A wine desktop of its own: wine then draws the title bars and moves the keyboard focus to each
 # new window, as Windows does, with no X window manager needed.
 "$wine" explorer /desktop=TessaroFleet,960x540 "build-$target/bin/tessaro-fleet.exe" \
-  --port "$port" "$(windows "$folder/fleet.csv")" &
+  --port "$port" "$(windows_path "$folder/fleet.csv")" &
 timeout 60 xdotool search --sync --onlyvisible --name "Wine desktop" >/dev/null
 sleep 3
 shot() { import -window root "$work/fleet-$1.png"; }
@@ -67,19 +53,18 @@ key() { xdotool key --delay 100 "$@"; sleep 0.3; }
 shot opened
 
 key F5
-# Each stand-in ends after its one connection; give up on them after 60 s.
-for pid in "${camsims[@]}"; do
-  for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-done
+# Each stand-in ends after its one connection.
+for pid in "${camsims[@]}"; do wait_for_exit "$pid" 60 || true; done
 sleep 3  # the Load's pause after the last byte, then the window has every record
 shot delivered
 
 status=0
-complete=$(cat "$folder"/camsim-*.log | grep -c "frame:          complete$" || true)
-hashed=$(cat "$folder"/camsim-*.log | grep -c "file sha256:    $expected_sha" || true)
-channels=$(cat "$folder"/camsim-*.log | grep -c -e "channel byte:   0x01" -e "channel byte:   0x0a" \
-  -e "channel byte:   0x10" || true)
-if [ "$complete" -eq 3 ] && [ "$hashed" -eq 3 ] && [ "$channels" -eq 3 ]; then
+frames=0
+for camera_channel in 2:1 3:10 4:16; do
+  frames=$((frames + $(count_frames file_sha256="$expected_sha" channel_byte="${camera_channel#*:}" \
+    -- "$folder/camsim-${camera_channel%:*}.log")))
+done
+if [ "$frames" -eq 3 ]; then
   echo "$target tessaro-fleet.exe: three byte-exact frames after F5"
 else
   echo "$target tessaro-fleet.exe: FAILED to send three byte-exact frames"
@@ -88,7 +73,7 @@ else
 fi
 
 # Ctrl+S: the common dialog takes the report's path, pasted into its file name box.
-printf %s "$(windows "$report")" | xclip -selection clipboard 2>/dev/null
+printf %s "$(windows_path "$report")" | xclip -selection clipboard 2>/dev/null
 key ctrl+s
 sleep 2
 shot save-report
@@ -107,11 +92,9 @@ fi
 
 # ---- Scan: 127.0.0.5-127.0.0.6 finds the one stand-in there, which F5 then sends to ----
 log="$folder/camsim-5.log"
-build/bin/tessaro-camsim --bind 127.0.0.5 --port "$port" --connections 2 --idle-timeout 60000 \
-  >"$log" 2>&1 &
-camsims+=($!)
-listening_port "$log" >/dev/null
-printf %s "$(windows "$sample")" | xclip -selection clipboard 2>/dev/null
+start_camsim "$log" --json --bind 127.0.0.5 --port "$port" --connections 2 --idle-timeout 60000
+camsims+=("$camsim_pid")
+printf %s "$(windows_path "$sample")" | xclip -selection clipboard 2>/dev/null
 key alt+c
 key c  # S&can...
 sleep 1
@@ -121,13 +104,13 @@ key ctrl+v
 shot scan
 key Return
 # The scan's probe is the stand-in's first connection; then the row is there to start.
-for _ in $(seq 300); do grep -q "^connection from" "$log" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q '^{"event":"connection"' "$log" && break; sleep 0.1; done
 sleep 2
 key F5
-for _ in $(seq 600); do kill -0 "${camsims[3]}" 2>/dev/null || break; sleep 0.1; done
+wait_for_exit "${camsims[3]}" 60 || true
 sleep 1
 shot scanned
-if grep -q "file sha256:    $expected_sha" "$log" && grep -q "frame:          complete$" "$log"; then
+if [ "$(count_frames file_sha256="$expected_sha" -- "$log")" -eq 1 ]; then
   echo "$target tessaro-fleet.exe: Scan found 127.0.0.5, and F5 sent it the byte-exact frame"
 else
   echo "$target tessaro-fleet.exe: FAILED to scan and send to 127.0.0.5"
@@ -137,7 +120,7 @@ fi
 
 # ---- Ins adds a camera, Del removes it again; Ctrl+Shift+S saves the list each time ----
 save_csv() {  # path
-  printf %s "$(windows "$1")" | xclip -selection clipboard 2>/dev/null
+  printf %s "$(windows_path "$1")" | xclip -selection clipboard 2>/dev/null
   key ctrl+shift+s
   sleep 2
   key ctrl+a
@@ -145,7 +128,7 @@ save_csv() {  # path
   key Return
   for _ in $(seq 100); do [ -s "$1" ] && break; sleep 0.1; done
 }
-printf %s "$(windows "$sample")" | xclip -selection clipboard 2>/dev/null
+printf %s "$(windows_path "$sample")" | xclip -selection clipboard 2>/dev/null
 key Insert
 sleep 1
 xdotool type --delay 50 "127.0.0.9"
@@ -168,7 +151,7 @@ else
 fi
 
 # ---- Ctrl+O opens a list through the common dialog: the one just saved, saved again unchanged ----
-printf %s "$(windows "$folder/added.csv")" | xclip -selection clipboard 2>/dev/null
+printf %s "$(windows_path "$folder/added.csv")" | xclip -selection clipboard 2>/dev/null
 key ctrl+o
 sleep 2
 key ctrl+a

@@ -9,6 +9,7 @@
 # (-setup.exe) that it installs and uninstalls silently (scripts/windows-installer.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 scripts/install-deps.sh --windows
 
 export WINEDEBUG=-all
@@ -23,21 +24,6 @@ if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
   tested=(win64)
   echo "== this machine's kernel runs no 32-bit program: win32 is built and packaged, not run"
 fi
-wine_for() { if [ "$1" = win32 ]; then echo wine; else echo /usr/lib/wine/wine64; fi; }
-# Runs a command on an X display of its own, which Xvfb names once it is ready.
-with_display() {
-  local ready number xvfb result=0
-  ready=$(mktemp -u) && mkfifo "$ready"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
-  xvfb=$!
-  read -r number <"$ready"
-  rm -f "$ready"
-  DISPLAY=":$number" "$@" || result=$?
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
-  return "$result"
-}
-
 for target in win32 win64; do
   wine=$(wine_for "$target")
   echo "== Windows $target: build"
@@ -58,20 +44,8 @@ done
 work=build-wine-e2e
 rm -rf "$work"
 folder="$PWD/$work/펌웨어/R7Z42WRS_카메라"
-mkdir -p "$folder"
 sample="$folder/이미지.bin"
-head -c 300000 /dev/urandom >"$sample"
-expected_sha=$(sha256sum "$sample" | cut -d' ' -f1)
-windows_path="Z:${sample//\//\\}"
-
-# The port a stand-in camera listens on, once its log says so; empty when it could not listen.
-listening_port() {
-  for _ in $(seq 100); do
-    grep -qs -e listening -e 'cannot listen' "$1" && break
-    sleep 0.1
-  done
-  sed -n 's/.*listening on 127[.0-9]*:\([0-9]*\).*/\1/p' "$1"
-}
+expected_sha=$(make_sample "$sample" 300000)
 # A hung upload fails its check after this many seconds instead of holding up the whole run.
 cli_limit=120
 
@@ -79,20 +53,15 @@ status=0
 for target in "${tested[@]}"; do
   wine=$(wine_for "$target")
   log="$work/camsim-$target.log"
-  build/bin/tessaro-camsim --port 0 --connections 1 --idle-timeout 20000 >"$log" 2>&1 &
-  camsim=$!
-  port=$(listening_port "$log")
+  start_camsim "$log" --json --port 0 --connections 1 --idle-timeout 20000
   cli_status=0
-  timeout "$cli_limit" "$wine" "build-$target/bin/tessaro-cli.exe" --ip 127.0.0.1 --port "$port" \
-    --channel 10 --expect-sha256 "$expected_sha" "$windows_path" 2>"$work/cli-$target.err" ||
-    cli_status=$?
-  # The stand-in ends after its one connection; give up on it after 30 s.
-  for _ in $(seq 300); do kill -0 "$camsim" 2>/dev/null || break; sleep 0.1; done
-  kill "$camsim" 2>/dev/null || true
-  wait "$camsim" 2>/dev/null || true
-  if [ "$cli_status" -eq 0 ] && grep -q "file sha256:    $expected_sha" "$log" &&
-    grep -q "frame:          complete$" "$log" && grep -q "channel byte:   0x10" "$log" &&
-    grep -q "model code:     3" "$log" && grep -q "length field:   300002" "$log"; then
+  timeout "$cli_limit" "$wine" "build-$target/bin/tessaro-cli.exe" --ip 127.0.0.1 \
+    --port "$camsim_port" --channel 10 --expect-sha256 "$expected_sha" \
+    "$(windows_path "$sample")" 2>"$work/cli-$target.err" || cli_status=$?
+  # The stand-in ends after its one connection.
+  wait_for_exit "$camsim_pid" 30 || true
+  if [ "$cli_status" -eq 0 ] && [ "$(count_frames file_sha256="$expected_sha" channel_byte=16 \
+    model_code=3 length_field=300002 -- "$log")" -eq 1 ]; then
     echo "$target tessaro-cli.exe: byte-exact frame from a Korean path"
   else
     echo "$target tessaro-cli.exe: FAILED (exit $cli_status)"
@@ -109,26 +78,20 @@ for target in "${tested[@]}"; do
   camsims=()
   port=0
   for camera in 2 3 4; do
-    log="$work/batch-$target-$camera.log"
-    build/bin/tessaro-camsim --bind "127.0.0.$camera" --port "$port" --connections 1 \
-      --idle-timeout 20000 >"$log" 2>&1 &
-    camsims+=($!)
-    port=$(listening_port "$log")
+    start_camsim "$work/batch-$target-$camera.log" --json --bind "127.0.0.$camera" --port "$port" \
+      --connections 1 --idle-timeout 20000
+    camsims+=("$camsim_pid")
+    port=$camsim_port
   done
   cli_status=0
   timeout "$cli_limit" "$wine" "build-$target/bin/tessaro-cli.exe" \
-    --batch "Z:${folder//\//\\}\\fleet.csv" --jobs 3 --port "$port" --expect-sha256 "$expected_sha" \
-    --report "Z:${PWD//\//\\}\\$work\\report-$target.json" 2>"$work/batch-$target.err" ||
-    cli_status=$?
-  for pid in "${camsims[@]}"; do
-    for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  complete=$(cat "$work"/batch-"$target"-*.log | grep -c "frame:          complete$" || true)
-  hashed=$(cat "$work"/batch-"$target"-*.log | grep -c "file sha256:    $expected_sha" || true)
+    --batch "$(windows_path "$folder/fleet.csv")" --jobs 3 --port "$port" \
+    --expect-sha256 "$expected_sha" --report "$(windows_path "$PWD/$work/report-$target.json")" \
+    2>"$work/batch-$target.err" || cli_status=$?
+  for pid in "${camsims[@]}"; do wait_for_exit "$pid" 30 || true; done
+  frames=$(count_frames file_sha256="$expected_sha" -- "$work"/batch-"$target"-*.log)
   delivered=$(grep -c '"outcome": "delivered"' "$work/report-$target.json" 2>/dev/null || true)
-  if [ "$cli_status" -eq 0 ] && [ "$complete" -eq 3 ] && [ "$hashed" -eq 3 ] &&
+  if [ "$cli_status" -eq 0 ] && [ "$frames" -eq 3 ] &&
     [ "$delivered" -eq 3 ]; then
     echo "$target tessaro-cli.exe --batch: three byte-exact frames at once, reported delivered"
   else

@@ -1,0 +1,110 @@
+# shellcheck shell=bash
+# What the scripts that run Tessaro's programs for real have in common. Sourced from the
+# repository's root:  . scripts/lib.sh
+# Every wait here has a bound, so a program that hangs fails its script instead of holding it up.
+
+# The wine that runs a build's programs: win32 or win64.
+wine_for() {
+  if [ "$1" = win32 ]; then echo wine; else echo /usr/lib/wine/wine64; fi
+}
+
+# A Linux path as a Windows program under wine sees it (Z: is the root).
+windows_path() {
+  local path=$1
+  echo "Z:${path//\//\\}"
+}
+
+# Writes BYTES random bytes to PATH, making its folders, and prints their SHA-256.
+make_sample() {
+  local path=$1 bytes=$2
+  mkdir -p "$(dirname "$path")"
+  head -c "$bytes" /dev/urandom >"$path"
+  sha256sum "$path" | cut -d' ' -f1
+}
+
+# Starts an X server on a display it picks itself and exports DISPLAY once the server takes
+# clients; display_pid is its process. SCREEN is WIDTHxHEIGHTxDEPTH.
+start_display() {
+  local screen=${1:-1024x768x24} ready number=""
+  ready=$(mktemp -u) && mkfifo "$ready"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+  display_pid=$!
+  # Xvfb writes the number when ready; should it fail, the pipe closes and the read ends.
+  read -r number <"$ready" || true
+  rm -f "$ready"
+  [ -n "$number" ] || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$number"
+}
+
+stop_display() {
+  kill "$display_pid" 2>/dev/null || true
+  wait "$display_pid" 2>/dev/null || true
+}
+
+# Runs a command on an X display of its own, which ends with it.
+with_display() {
+  (
+    start_display 1024x768x24 || exit 1
+    trap stop_display EXIT
+    "$@"
+  )
+}
+
+# Starts a stand-in camera: tessaro-camsim ARGS..., its output (text, or JSON lines with --json)
+# in LOG. Sets camsim_pid, and camsim_port once it listens; fails with the stand-in's own words
+# when it does not listen within 10 s. CAMSIM names the program (default build/bin/tessaro-camsim).
+# Call it directly, not in $(...): the variables are its answer.
+start_camsim() {
+  local log=$1
+  shift
+  "${CAMSIM:-build/bin/tessaro-camsim}" "$@" >"$log" 2>&1 &
+  camsim_pid=$!
+  camsim_port=""
+  local _
+  for _ in $(seq 100); do
+    camsim_port=$(sed -n -e 's/^tessaro-camsim: listening on [0-9.]*:\([0-9]*\)$/\1/p' \
+      -e 's/^{"event":"listening",.*"port":\([0-9]*\)}$/\1/p' "$log")
+    [ -n "$camsim_port" ] && return 0
+    kill -0 "$camsim_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the stand-in camera did not listen:" >&2
+  cat "$log" >&2
+  return 1
+}
+
+# Waits up to SECONDS for process PID to end by itself, then ends it. Fails if it had to.
+wait_for_exit() {
+  local pid=$1 seconds=$2 _ status=0
+  for _ in $(seq "$((seconds * 10))"); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    status=1
+  fi
+  wait "$pid" 2>/dev/null || true
+  return "$status"
+}
+
+# How many complete frames the stand-ins' --json reports (LOG...) hold with every FIELD=VALUE
+# given, as the reports name them:
+#   count_frames file_sha256="$sha" channel_byte=16 model_code=3 -- camsim-*.log
+# Numbers and true/false match as JSON numbers and booleans, anything else as a string.
+count_frames() {
+  local patterns=() field value lines pattern
+  while [ "$#" -gt 0 ] && [ "$1" != -- ]; do
+    field=${1%%=*}
+    value=${1#*=}
+    [[ $value =~ ^([0-9]+|true|false)$ ]] || value="\"$value\""
+    patterns+=("\"$field\":${value}[,}]")
+    shift
+  done
+  shift
+  lines=$(cat "$@" 2>/dev/null | grep -e '^{"event":"connection"' | grep -F '"complete":true' || true)
+  for pattern in "${patterns[@]}"; do
+    lines=$(grep -e "$pattern" <<<"$lines" || true)
+  done
+  if [ -z "$lines" ]; then echo 0; else wc -l <<<"$lines"; fi
+}
