@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/errno_text.h"
 #include "platform/input_file.h"
 
 namespace tessaro::platform {
@@ -24,7 +25,7 @@ std::optional<InputFile> InputFile::Open(const std::string& path, std::string* w
   };
   // O_NONBLOCK keeps a path naming a pipe from blocking the open; it is refused just below.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return fail(std::strerror(errno));
+  if (fd < 0) return fail(ErrnoText(errno));
   struct stat status {};
   // A folder opens on POSIX but cannot be read as a firmware file.
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
@@ -39,7 +40,7 @@ bool InputFile::ReadExactly(std::uint8_t* destination, std::size_t count, std::s
     ssize_t got = ::read(static_cast<int>(m_handle), destination, std::min(count, kLargestRead));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      if (why) *why = got == 0 ? "the file ended early" : std::strerror(errno);
+      if (why) *why = got == 0 ? "the file ended early" : ErrnoText(errno);
       return false;
     }
     destination += got;

@@ -8,13 +8,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/errno_text.h"
 #include "platform/output_file.h"
 
 namespace tessaro::platform {
 
 namespace {
 std::string Reason(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
+  return what + " " + path + ": " + ErrnoText(errno);
 }
 }  // namespace
 

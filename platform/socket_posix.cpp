@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/errno_text.h"
 #include "platform/socket_core.h"
 
 namespace tessaro::platform {
@@ -28,7 +29,7 @@ class PosixSocket final : public SocketCore {
   bool Create() override {
     Close();
     m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (m_socket == kNoSocket) return Fail(std::strerror(errno));
+    if (m_socket == kNoSocket) return Fail(ErrnoText(errno));
     ResetCounts();
     return true;
   }
@@ -60,11 +61,11 @@ class PosixSocket final : public SocketCore {
     std::memcpy(&destination.sin_addr, address.data(), address.size());
     m_blockingFlags = ::fcntl(m_socket, F_GETFL);
     if (m_blockingFlags < 0 || ::fcntl(m_socket, F_SETFL, m_blockingFlags | O_NONBLOCK) != 0)
-      return Fail(std::strerror(errno));
+      return Fail(ErrnoText(errno));
     if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) !=
             0 &&
         errno != EINPROGRESS)
-      return Fail(std::strerror(errno));
+      return Fail(ErrnoText(errno));
     return true;
   }
 
@@ -75,7 +76,7 @@ class PosixSocket final : public SocketCore {
     // A reset can only follow a completed handshake: the camera took the connection and dropped
     // it before this wait ended. That is a lost connection, which the first write reports, not a
     // camera that could not be reached.
-    if (error != 0 && error != ECONNRESET && error != EPIPE) return Fail(std::strerror(error));
+    if (error != 0 && error != ECONNRESET && error != EPIPE) return Fail(ErrnoText(error));
     return Check(::fcntl(m_socket, F_SETFL, m_blockingFlags) == 0);
   }
 
@@ -114,7 +115,7 @@ class PosixSocket final : public SocketCore {
                         sizeof value) == 0;
   }
 
-  std::string SystemError() const override { return std::strerror(errno); }
+  std::string SystemError() const override { return ErrnoText(errno); }
 
  private:
   int m_socket = kNoSocket;

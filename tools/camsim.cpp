@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/errno_text.h"
+
 namespace tessaro::tools {
 
 using Clock = std::chrono::steady_clock;
@@ -31,7 +33,7 @@ bool CamSim::Listen(std::uint16_t port, std::string& error, const platform::Ipv4
   if (m_listener >= 0) ::close(m_listener);  // listening again replaces the old listener
   m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (m_listener < 0) {
-    error = std::strerror(errno);
+    error = platform::ErrnoText(errno);
     return false;
   }
   int on = 1;
@@ -48,7 +50,7 @@ bool CamSim::Listen(std::uint16_t port, std::string& error, const platform::Ipv4
   if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(m_listener, SOMAXCONN) != 0 ||
       ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    error = std::strerror(errno);
+    error = platform::ErrnoText(errno);
     ::close(m_listener);
     m_listener = -1;
     return false;
@@ -139,7 +141,7 @@ void CamSim::ReadConnection(int connection, ConnectionReport& report) {
     ssize_t got = ::recv(connection, buffer.data(), wanted, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      report.readError = std::strerror(errno);
+      report.readError = platform::ErrnoText(errno);
       return;
     }
     if (got == 0) {
