@@ -382,10 +382,11 @@ int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& job
   BatchBoard board(console.err, console.errIsTerminal, jobs);
   std::optional<JournalingObserver> journaling;
   if (journal) journaling.emplace(board, *journal);
-  FleetObserver& observer = journaling ? static_cast<FleetObserver&>(*journaling) : board;
+  FleetObserver* observer = &board;
+  if (journaling) observer = &*journaling;
   const std::vector<CameraRecord> records =
       RunFleet(jobs, options.settings, options.probe ? FleetTask::Probe : FleetTask::Upload,
-               options.parallel, observer, platform::CountCtrlC());
+               options.parallel, *observer, platform::CountCtrlC());
   board.End();
   console.err << FleetSummary(records) << std::endl;
   int status = Reported(records, console);

@@ -25,7 +25,7 @@ PayloadView ViewOf(const FirmwareImage& image) {
 std::optional<FirmwareFile> ReadFirmwareFile(const std::string& path,
                                              platform::MessageSink& messages, std::size_t reserved,
                                              std::string* systemReason) {
-  auto refuse = [&](MessageKind kind, std::string text) -> std::optional<FirmwareFile> {
+  auto refuse = [&](MessageKind kind, const std::string& text) -> std::optional<FirmwareFile> {
     messages.ShowMessage(kind, text);
     return std::nullopt;
   };

@@ -1,6 +1,7 @@
 // tessaro-camsim: a stand-in camera on loopback that reads upload frames and says what came.
 
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <iostream>
 
 #include "res/version.h"
@@ -125,9 +126,7 @@ int Serve(const Options& options) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{
       "Stand-in camera: listens on 127.0.0.1 (or --bind), reads each upload connection to its end "
       "and prints\n"
@@ -147,4 +146,15 @@ int main(int argc, char** argv) {
   options.resetGiven = app.count("--reset-after") > 0;
   options.stopReadingGiven = app.count("--stop-reading-after") > 0;
   return Serve(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {  // out of memory or threads: say so, not abort
+    std::cerr << "tessaro-camsim: " << error.what() << "\n";
+    return 1;
+  }
 }

@@ -78,7 +78,7 @@ std::string HelpFilePath(const std::string& executablePath) {
 }
 
 unsigned long HelpTopic(int templateId) {
-  return static_cast<unsigned long>(res::HELP_TOPIC_BASE + templateId);
+  return static_cast<unsigned long>(res::HELP_TOPIC_BASE) + static_cast<unsigned long>(templateId);
 }
 
 }  // namespace tessaro::ui

@@ -42,7 +42,7 @@ class PostingObserver final : public fleet::FleetObserver {
 
  private:
   static int Number(std::size_t camera) { return static_cast<int>(camera); }
-  void Post(std::function<void(FleetRunner*)> event) {
+  void Post(const std::function<void(FleetRunner*)>& event) {
     FleetRunner* runner = m_runner;
     QMetaObject::invokeMethod(
         runner, [runner, event] { event(runner); }, Qt::QueuedConnection);

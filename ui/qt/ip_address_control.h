@@ -21,7 +21,7 @@ class CIpAddressControl : public QFrame {
   // Field 0 first.
   platform::Ipv4Address GetAddress() const;
   bool IsBlank() const;
-  QLineEdit* Field(int index) const { return m_fields[static_cast<std::size_t>(index)]; }
+  QLineEdit* Field(int index) const { return m_fields.at(static_cast<std::size_t>(index)); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

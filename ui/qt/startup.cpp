@@ -62,6 +62,8 @@ std::optional<int> AnswerDialogTextRequest(int argc, const char* const* argv, st
   return std::nullopt;
 }
 
+// Runs first in main, before Qt or any other thread starts: the environment is ours alone.
+// NOLINTBEGIN(concurrency-mt-unsafe)
 std::optional<int> PrepareDisplay(int argc, const char* const* argv, std::ostream& err) {
   switch (DecideDisplay(argc, argv, [](const char* name) { return std::getenv(name); })) {
     case DisplayDecision::Run:
@@ -75,5 +77,6 @@ std::optional<int> PrepareDisplay(int argc, const char* const* argv, std::ostrea
   }
   return 1;
 }
+// NOLINTEND(concurrency-mt-unsafe)
 
 }  // namespace tessaro::ui

@@ -45,7 +45,7 @@ CUploadDialog::CUploadDialog(QWidget* parent)
   for (const char* item : res::ChannelComboItems())
     m_channelCombo->addItem(QString::fromLatin1(item));
   m_channelCombo->setCurrentIndex(-1);
-  UpdateData(false);  // the combo shows "1" with no list entry selected
+  CUploadDialog::UpdateData(false);  // the combo shows "1" with no list entry selected
 
   connect(Control<QPushButton>("IDC_BROWSE_FIRMWARE"), &QPushButton::clicked, this,
           &CUploadDialog::OnBrowseButton);
