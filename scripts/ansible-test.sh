@@ -26,8 +26,8 @@ trap 'rm -rf "$scratch"' EXIT
 # the network. Each such virtualenv is made here instead, from Debian's python3 with its
 # packages (python3-voluptuous, yamllint, python3-pycodestyle, pylint), and marked as ready.
 prime_sanity_virtualenvs() {
-  local attempt output venv
-  for attempt in $(seq 1 20); do
+  local output venv
+  for _ in $(seq 1 20); do
     if output=$(ansible-test sanity --prime-venvs --python "$python_version" \
       --python-interpreter "$python" --color no 2>&1); then
       return 0

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test, headless: once as built, the Ansible
-# collection's tests, once under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/),
-# the engine tests under valgrind, then the Windows builds and their tests under wine
-# (scripts/windows.sh), and last the packages (scripts/package.sh: the .deb with its checks; the
-# Windows installers and zips from the builds windows.sh tested).
+# Installs what is missing, builds and runs every test, headless: once as built, the linters
+# (scripts/lint.sh), the Ansible collection's tests, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-sanitize/), the engine tests under valgrind, then the Windows
+# builds and their tests under wine (scripts/windows.sh), and last the packages
+# (scripts/package.sh: the .deb with its checks; the Windows installers and zips from the builds
+# windows.sh tested).
 # --quick runs the first pass only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +24,9 @@ scripts/build.sh -DTESSARO_BUILD_TESTS=ON -DTESSARO_SANITIZE=OFF -DCMAKE_CXX_COM
   "$werror"
 ctest --test-dir build -j"$(nproc)" --output-on-failure
 $quick && exit 0
+
+echo "== lint: clang-tidy, cppcheck, shellcheck"
+scripts/lint.sh
 
 echo "== the Ansible collection: sanity, unit tests, plays against stand-in cameras"
 scripts/ansible-test.sh build
