@@ -41,7 +41,7 @@ serial=$(seconds "$build"/bin/tessaro-cli --batch "$work/fleet.csv" --jobs 1 --p
 parallel=$(seconds /usr/bin/time -o "$work/rss.txt" -f %M "$build"/bin/tessaro-cli \
   --batch "$work/fleet.csv" --jobs 12 --port "$port" --report "$work/report.json")
 peak=$(awk '{ printf "%.1f", $1 / 1024 }' "$work/rss.txt")
-delivered=$(grep -c '"outcome": "delivered"' "$work/report.json")
+delivered=$(count_delivered "$work/report.json")
 printf '%s MB file, twelve cameras on loopback\n' "$mb"
 printf '| run | wall s | ÷ one upload |\n| --- | --- | --- |\n'
 printf '| one upload | %.2f | 1.00 |\n' "$one"

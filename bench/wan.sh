@@ -22,16 +22,17 @@ upload_once() {
   start_camsim "$work/camsim.log" --json --port 0 --connections 1 --idle-timeout 60000
   local port=$camsim_port delayline_pid=""
   if $via_delayline; then
+    : >"$work/delayline.log"  # an earlier run's port is never read
     python3 bench/delayline.py --target-port "$port" --rtt-ms "$rtt" --rate-mbit "$rate_mbit" \
       >"$work/delayline.log" &
     delayline_pid=$!
-    port=$(for _ in $(seq 100); do grep -q listening "$work/delayline.log" && break; sleep 0.1; done
-      sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/delayline.log")
+    wait_until 10 grep -q listening "$work/delayline.log"
+    port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/delayline.log")
   fi
   printf 'ip,channel,file\n127.0.0.1,10,%s\n' "$PWD/$work/R7Z42WRS_wan/firmware.bin" \
     >"$work/one.csv"
   "$cli" --batch "$work/one.csv" --port "$port" --report "$work/report.json" 2>/dev/null
-  wait "$camsim_pid"
+  wait_for_exit "$camsim_pid" 60 || true
   [ -n "$delayline_pid" ] && kill "$delayline_pid" && wait "$delayline_pid" 2>/dev/null
   python3 -c 'import json, sys
 print(json.load(open(sys.argv[1]))["cameras"][0]["throughputMBps"])' "$work/report.json"

@@ -25,14 +25,18 @@ make_sample() {
 # Starts an X server on a display it picks itself and exports DISPLAY once the server takes
 # clients; display_pid is its process. SCREEN is WIDTHxHEIGHTxDEPTH.
 start_display() {
-  local screen=${1:-1024x768x24} ready number=""
-  ready=$(mktemp -u) && mkfifo "$ready"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+  local screen=${1:-1024x768x24} folder number=""
+  folder=$(mktemp -d) && mkfifo "$folder/ready"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$folder/ready" >/dev/null 2>&1 &
   display_pid=$!
   # Xvfb writes the number when ready; should it fail, the pipe closes and the read ends.
-  read -r number <"$ready" || true
-  rm -f "$ready"
-  [ -n "$number" ] || { echo "Xvfb did not start" >&2; return 1; }
+  read -r -t 30 number <"$folder/ready" || true
+  rm -rf "$folder"
+  if [ -z "$number" ]; then
+    echo "Xvfb did not start within 30 s" >&2
+    stop_display
+    return 1
+  fi
   export DISPLAY=":$number"
 }
 
@@ -57,6 +61,7 @@ with_display() {
 start_camsim() {
   local log=$1
   shift
+  : >"$log"  # empty before it starts, so an earlier run's port is never read
   "${CAMSIM:-build/bin/tessaro-camsim}" "$@" >"$log" 2>&1 &
   camsim_pid=$!
   camsim_port=""
@@ -70,7 +75,19 @@ start_camsim() {
   done
   echo "the stand-in camera did not listen:" >&2
   cat "$log" >&2
+  wait_for_exit "$camsim_pid" 0 || true
   return 1
+}
+
+# Runs COMMAND every tenth of a second until it succeeds, for at most SECONDS. Fails if it never did.
+wait_until() {
+  local seconds=$1 _
+  shift
+  for _ in $(seq "$((seconds * 10))"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
 }
 
 # Waits up to SECONDS for process PID to end by itself, then ends it. Fails if it had to.
@@ -93,18 +110,41 @@ wait_for_exit() {
 #   count_frames file_sha256="$sha" channel_byte=16 model_code=3 -- camsim-*.log
 # Numbers and true/false match as JSON numbers and booleans, anything else as a string.
 count_frames() {
-  local patterns=() field value lines pattern
+  local fields=() field value lines
   while [ "$#" -gt 0 ] && [ "$1" != -- ]; do
     field=${1%%=*}
     value=${1#*=}
     [[ $value =~ ^([0-9]+|true|false)$ ]] || value="\"$value\""
-    patterns+=("\"$field\":${value}[,}]")
+    fields+=("\"$field\":$value")
     shift
   done
   shift
-  lines=$(cat "$@" 2>/dev/null | grep -e '^{"event":"connection"' | grep -F '"complete":true' || true)
-  for pattern in "${patterns[@]}"; do
-    lines=$(grep -e "$pattern" <<<"$lines" || true)
+  [ "$#" -gt 0 ] || { echo "count_frames: no report named" >&2; return 1; }
+  lines=$(cat -- "$@" 2>/dev/null | grep -e '^{"event":"connection"' | grep -F '"complete":true' || true)
+  for field in "${fields[@]}"; do  # each field ends at a comma or at the closing brace
+    lines=$(grep -F -e "$field," -e "$field}" <<<"$lines" || true)
   done
   if [ -z "$lines" ]; then echo 0; else wc -l <<<"$lines"; fi
+}
+
+# How many cameras a tessaro-cli or fleet-window report says were delivered.
+count_delivered() {
+  grep -c '"outcome": "delivered"' "$1" 2>/dev/null || true
+}
+
+# Opens a Windows program under WINE in a wine desktop of its own, NAME at WIDTHxHEIGHT, on the
+# DISPLAY: wine then draws the title bars and moves the keyboard focus to each new window, as
+# Windows does, with no X window manager. The program and its arguments follow.
+open_wine_desktop() {
+  local wine=$1 name=$2 size=$3
+  shift 3
+  "$wine" explorer "/desktop=$name,${size/x/,}" "$@" &
+  timeout 60 xdotool search --sync --onlyvisible --name "Wine desktop" >/dev/null
+  sleep 3  # the program's own window comes a moment after the desktop
+}
+
+# Presses keys as an operator would, with time between them for the window to answer.
+key() {
+  xdotool key --delay 100 "$@"
+  sleep 0.3
 }

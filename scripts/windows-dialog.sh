@@ -42,13 +42,8 @@ start_display 800x600x24
 log="$work/camsim-dialog.log"
 start_camsim "$log" --json --port 8399 --connections 1 --idle-timeout 20000
 
-# A wine desktop of its own: wine then draws the title bars and moves the keyboard focus to each
-# new box, as Windows does, with no X window manager needed.
-"$wine" explorer /desktop=Tessaro,640x400 "build-$target/bin/tessaro.exe" &
-timeout 60 xdotool search --sync --onlyvisible --name "Wine desktop" >/dev/null
-sleep 3
+open_wine_desktop "$wine" Tessaro 640x400 "build-$target/bin/tessaro.exe"
 shot() { import -window root "$work/dialog-$1.png"; }
-key() { xdotool key --delay 100 "$@"; sleep 0.3; }
 
 # The focus starts in the path box; then "...", Load, the channel combo, the IP control.
 # The path comes through the clipboard: xdotool types a Korean character by remapping a spare key

@@ -42,14 +42,9 @@ done
 printf 'ip,channel,file\r\n127.0.0.2,1,R7Z42WRS_fleet\\fw.bin\r\n127.0.0.3,a,R7Z42WRS_fleet\\fw.bin\r\n127.0.0.4,10,R7Z42WRS_fleet\\fw.bin\r\n' \
   >"$folder/fleet.csv"
 
-# A wine desktop of its own: wine then draws the title bars and moves the keyboard focus to each
-# new window, as Windows does, with no X window manager needed.
-"$wine" explorer /desktop=TessaroFleet,960x540 "build-$target/bin/tessaro-fleet.exe" \
-  --port "$port" "$(windows_path "$folder/fleet.csv")" &
-timeout 60 xdotool search --sync --onlyvisible --name "Wine desktop" >/dev/null
-sleep 3
+open_wine_desktop "$wine" TessaroFleet 960x540 "build-$target/bin/tessaro-fleet.exe" --port "$port" \
+  "$(windows_path "$folder/fleet.csv")"
 shot() { import -window root "$work/fleet-$1.png"; }
-key() { xdotool key --delay 100 "$@"; sleep 0.3; }
 shot opened
 
 key F5
@@ -80,8 +75,8 @@ shot save-report
 key ctrl+a
 key ctrl+v
 key Return
-for _ in $(seq 100); do [ -s "$report" ] && break; sleep 0.1; done
-delivered=$(grep -c '"outcome": "delivered"' "$report" 2>/dev/null || true)
+wait_until 10 test -s "$report" || true
+delivered=$(count_delivered "$report")
 if [ "$delivered" -eq 3 ]; then
   echo "$target tessaro-fleet.exe: Ctrl+S saved a report of three cameras delivered"
 else
@@ -104,7 +99,7 @@ key ctrl+v
 shot scan
 key Return
 # The scan's probe is the stand-in's first connection; then the row is there to start.
-for _ in $(seq 300); do grep -q '^{"event":"connection"' "$log" && break; sleep 0.1; done
+wait_until 30 grep -q '^{"event":"connection"' "$log" || true
 sleep 2
 key F5
 wait_for_exit "${camsims[3]}" 60 || true
@@ -126,7 +121,7 @@ save_csv() {  # path
   key ctrl+a
   key ctrl+v
   key Return
-  for _ in $(seq 100); do [ -s "$1" ] && break; sleep 0.1; done
+  wait_until 10 test -s "$1" || true
 }
 printf %s "$(windows_path "$sample")" | xclip -selection clipboard 2>/dev/null
 key Insert

@@ -5,17 +5,15 @@
 #   scripts/windows-installer.sh win64|win32 VERSION
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 target=$1
 version=$2
 setup="dist/tessaro-$version-$target-setup.exe"
 export WINEDEBUG=-all
 export WINEPREFIX=$PWD/build-wine-setup-$target
-if [ "$target" = win64 ]; then
-  wine=/usr/lib/wine/wine64
-else
-  wine=wine
-  export WINEARCH=win32
-fi
+wine=$(wine_for "$target")
+# A prefix of the build's own width, so the 32-bit installer writes where a 32-bit Windows would.
+[ "$target" = win64 ] || export WINEARCH=win32
 rm -rf "$WINEPREFIX"
 # wine returns before the processes it started end; this waits for them.
 settle() { wineserver -w; }

@@ -13,6 +13,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --windows
 
 export WINEDEBUG=-all
+# Stand-in cameras still running when this ends, however it ends, end with it.
+trap 'jobs -p | xargs -r kill 2>/dev/null || true' EXIT
 export WINEPREFIX=${WINEPREFIX:-$PWD/build-wine}
 mkdir -p dist
 
@@ -53,7 +55,8 @@ status=0
 for target in "${tested[@]}"; do
   wine=$(wine_for "$target")
   log="$work/camsim-$target.log"
-  start_camsim "$log" --json --port 0 --connections 1 --idle-timeout 20000
+  start_camsim "$log" --json --port 0 --connections 1 --idle-timeout 20000 ||
+    { status=1; continue; }
   cli_status=0
   timeout "$cli_limit" "$wine" "build-$target/bin/tessaro-cli.exe" --ip 127.0.0.1 \
     --port "$camsim_port" --channel 10 --expect-sha256 "$expected_sha" \
@@ -79,10 +82,16 @@ for target in "${tested[@]}"; do
   port=0
   for camera in 2 3 4; do
     start_camsim "$work/batch-$target-$camera.log" --json --bind "127.0.0.$camera" --port "$port" \
-      --connections 1 --idle-timeout 20000
+      --connections 1 --idle-timeout 20000 || break
     camsims+=("$camsim_pid")
     port=$camsim_port
   done
+  if [ "${#camsims[@]}" -ne 3 ]; then
+    echo "$target tessaro-cli.exe --batch: FAILED: three stand-ins could not share a port"
+    for pid in "${camsims[@]}"; do wait_for_exit "$pid" 0 || true; done
+    status=1
+    continue
+  fi
   cli_status=0
   timeout "$cli_limit" "$wine" "build-$target/bin/tessaro-cli.exe" \
     --batch "$(windows_path "$folder/fleet.csv")" --jobs 3 --port "$port" \
@@ -90,7 +99,7 @@ for target in "${tested[@]}"; do
     2>"$work/batch-$target.err" || cli_status=$?
   for pid in "${camsims[@]}"; do wait_for_exit "$pid" 30 || true; done
   frames=$(count_frames file_sha256="$expected_sha" -- "$work"/batch-"$target"-*.log)
-  delivered=$(grep -c '"outcome": "delivered"' "$work/report-$target.json" 2>/dev/null || true)
+  delivered=$(count_delivered "$work/report-$target.json")
   if [ "$cli_status" -eq 0 ] && [ "$frames" -eq 3 ] &&
     [ "$delivered" -eq 3 ]; then
     echo "$target tessaro-cli.exe --batch: three byte-exact frames at once, reported delivered"
