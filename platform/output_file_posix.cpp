@@ -15,7 +15,8 @@ namespace tessaro::platform {
 
 namespace {
 std::string Reason(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + ErrnoText(errno);
+  const int error = errno;  // before building the text, whose allocations may change errno
+  return what + " " + path + ": " + ErrnoText(error);
 }
 }  // namespace
 
