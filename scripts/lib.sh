@@ -138,7 +138,7 @@ count_delivered() {
 open_wine_desktop() {
   local wine=$1 name=$2 size=$3
   shift 3
-  "$wine" explorer "/desktop=$name,${size/x/,}" "$@" &
+  "$wine" explorer "/desktop=$name,$size" "$@" &
   timeout 60 xdotool search --sync --onlyvisible --name "Wine desktop" >/dev/null
   sleep 3  # the program's own window comes a moment after the desktop
 }
