@@ -139,7 +139,10 @@ open_wine_desktop() {
   local wine=$1 name=$2 size=$3
   shift 3
   "$wine" explorer "/desktop=$name,$size" "$@" &
-  timeout 60 xdotool search --sync --onlyvisible --name "Wine desktop" >/dev/null
+  if ! timeout 60 xdotool search --sync --onlyvisible --name "Wine desktop" >/dev/null; then
+    echo "FAILED: wine showed no desktop for $1 within 60 s" >&2
+    return 1
+  fi
   sleep 3  # the program's own window comes a moment after the desktop
 }
 
