@@ -1,5 +1,7 @@
 #include "ui/fleet_rows.h"
 
+#include <algorithm>
+
 namespace tessaro::ui {
 
 namespace {
@@ -160,6 +162,23 @@ std::vector<fleet::CameraRecord> ReportRecords(const std::vector<FleetRow>& rows
     records.push_back(never);
   }
   return records;
+}
+
+std::vector<fleet::CameraJob> ScannedJobs(const std::vector<FleetRow>& rows,
+                                          const std::vector<platform::Ipv4Address>& found,
+                                          const std::string& channelText, const std::string& path) {
+  std::vector<fleet::CameraJob> jobs;
+  for (const platform::Ipv4Address& address : found) {
+    if (std::any_of(rows.begin(), rows.end(),
+                    [&](const FleetRow& row) { return row.job.address == address; }))
+      continue;
+    fleet::CameraJob job;
+    job.ip = platform::FormatDottedQuad(address);
+    job.channelText = channelText;
+    job.path = path;
+    jobs.push_back(job);
+  }
+  return jobs;
 }
 
 std::string ShortSha256(const std::string& sha256) { return sha256.substr(0, 12); }

@@ -8,6 +8,7 @@
 
 #include "fleet/camera_list.h"
 #include "fleet/report.h"
+#include "platform/ipv4_address.h"
 
 // What the fleet window decides about its rows, free of any toolkit: which state a row shows,
 // how a run's events change it, and which rows a Start or a Retry sends to.
@@ -63,6 +64,12 @@ std::vector<std::size_t> RowsToRetry(const std::vector<FleetRow>& rows);
 // The jobs of these rows, in the order given.
 std::vector<fleet::CameraJob> JobsOf(const std::vector<FleetRow>& rows,
                                      const std::vector<std::size_t>& which);
+
+// The cameras a scan found that the list does not hold yet, each to get this channel and file.
+// A camera already listed stays as it is.
+std::vector<fleet::CameraJob> ScannedJobs(const std::vector<FleetRow>& rows,
+                                          const std::vector<platform::Ipv4Address>& found,
+                                          const std::string& channelText, const std::string& path);
 
 // Each row's latest record, or a not-started one for a row that never ran: the whole list, as the
 // report lists it.

@@ -188,19 +188,7 @@ void FleetWindow::Scan() {
 }
 
 void FleetWindow::ScanFound(const std::vector<platform::Ipv4Address>& addresses) {
-  std::vector<fleet::CameraJob> incoming;
-  for (const platform::Ipv4Address& address : addresses) {
-    const std::string ip = platform::FormatDottedQuad(address);
-    // A camera already in the list stays as it is.
-    bool known = false;
-    for (const FleetRow& row : m_model->Rows()) known = known || row.job.address == address;
-    if (known) continue;
-    fleet::CameraJob job;
-    job.ip = ip;
-    job.channelText = m_scanChannel;
-    job.path = m_scanFile;
-    incoming.push_back(job);
-  }
+  const auto incoming = ScannedJobs(m_model->Rows(), addresses, m_scanChannel, m_scanFile);
   m_status->setText(tr("Scan ended; cameras answering: %1").arg(addresses.size()));
   if (!incoming.empty()) TakeCameras(incoming);
   UpdateActions();

@@ -5,8 +5,6 @@
 
 #include <commdlg.h>
 
-#include <algorithm>
-
 #include "fleet/camera_list.h"
 #include "fleet/report.h"
 #include "platform/utf16.h"
@@ -139,18 +137,7 @@ void FleetWindow::Scan() {
 }
 
 void FleetWindow::ScanEnded(const std::vector<platform::Ipv4Address>& addresses) {
-  std::vector<fleet::CameraJob> incoming;
-  for (const platform::Ipv4Address& address : addresses) {
-    // A camera already in the list stays as it is.
-    if (std::any_of(m_rows.begin(), m_rows.end(),
-                    [&](const FleetRow& row) { return row.job.address == address; }))
-      continue;
-    fleet::CameraJob job;
-    job.ip = platform::FormatDottedQuad(address);
-    job.channelText = m_scanChannel;
-    job.path = m_scanFile;
-    incoming.push_back(job);
-  }
+  const auto incoming = ScannedJobs(m_rows, addresses, m_scanChannel, m_scanFile);
   SetStatus(FleetText(res::IDS_SCAN_ENDED, std::to_wstring(addresses.size())));
   if (!incoming.empty()) TakeCameras(incoming);
   UpdateActions();
