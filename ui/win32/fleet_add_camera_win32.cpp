@@ -7,19 +7,12 @@
 
 #include "platform/utf16.h"
 #include "res/fleet_texts.h"
+#include "ui/win32/controls_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
 
 namespace tessaro::ui::win32 {
 
 namespace {
-
-std::string ControlText(HWND dialog, int id) {
-  HWND control = ::GetDlgItem(dialog, id);
-  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      ::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return platform::NarrowToUtf8(text);
-}
 
 void Browse(HWND dialog) {
   wchar_t path[MAX_PATH * 4] = L"";

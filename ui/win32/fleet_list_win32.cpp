@@ -7,6 +7,7 @@
 
 #include "platform/utf16.h"
 #include "res/fleet_texts.h"
+#include "ui/win32/controls_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
 
 namespace tessaro::ui::win32 {
@@ -29,14 +30,6 @@ constexpr ColumnLayout kColumns[ColumnCount] = {
 std::string FileName(const std::string& path) {
   const auto slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The screen's pixels per inch, read from a device context, which every Windows version answers.
-int Scaled(HWND window, int pixels) {
-  HDC dc = ::GetDC(window);
-  const int dpi = ::GetDeviceCaps(dc, LOGPIXELSX);
-  ::ReleaseDC(window, dc);
-  return ::MulDiv(pixels, dpi, 96);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/protocol.h"
 #include "res/fleet_texts.h"
+#include "ui/win32/controls_win32.h"
 #include "ui/win32/fleet_commands_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
 
@@ -42,14 +43,6 @@ constexpr ToolButton kButtons[] = {
     {ID_STOP, res::IDS_ACTION_STOP},
     {ID_RETRY, res::IDS_ACTION_RETRY},
 };
-
-// Dialog-unit-like sizes scaled to the screen's pixels per inch.
-int Scaled(HWND window, int pixels) {
-  HDC dc = ::GetDC(window);
-  const int dpi = ::GetDeviceCaps(dc, LOGPIXELSX);
-  ::ReleaseDC(window, dc);
-  return ::MulDiv(pixels, dpi, 96);
-}
 
 }  // namespace
 

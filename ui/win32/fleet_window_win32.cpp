@@ -8,6 +8,7 @@
 #include "platform/utf16.h"
 #include "res/dialog_templates.h"
 #include "res/fleet_texts.h"
+#include "ui/win32/controls_win32.h"
 #include "ui/win32/fleet_commands_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
 
@@ -60,12 +61,8 @@ FleetWindow::~FleetWindow() {
 }
 
 bool FleetWindow::Create(int show) {
-  m_icon = static_cast<HICON>(::LoadImageW(m_instance, MAKEINTRESOURCEW(res::IDI_APP_ICON),
-                                           IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
-                                           ::GetSystemMetrics(SM_CYICON), 0));
-  m_smallIcon = static_cast<HICON>(::LoadImageW(m_instance, MAKEINTRESOURCEW(res::IDI_APP_ICON),
-                                                IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                                ::GetSystemMetrics(SM_CYSMICON), 0));
+  m_icon = LoadAppIcon(m_instance, SM_CXICON, SM_CYICON);
+  m_smallIcon = LoadAppIcon(m_instance, SM_CXSMICON, SM_CYSMICON);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;

@@ -10,6 +10,7 @@
 #include "engine/load_sequence.h"
 #include "platform/utf16.h"
 #include "res/dialog_templates.h"
+#include "ui/win32/controls_win32.h"
 #include "ui/win32/dialog_init_win32.h"
 #include "ui/win32/message_box_win32.h"
 
@@ -24,14 +25,6 @@ struct MessageRequest {
   platform::MessageKind kind;
   const std::string* text;
 };
-
-std::string ControlText(HWND window, int id) {
-  HWND control = ::GetDlgItem(window, id);
-  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      ::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return platform::NarrowToUtf8(text);
-}
 
 int ChannelComboTemplateHeight() {
   for (const res::ControlTemplate& control : res::UploadDialogTemplate().controls)
@@ -82,12 +75,8 @@ CUploadDialog::CUploadDialog() = default;
 
 INT_PTR CUploadDialog::DoModal(HINSTANCE instance) {
   m_instance = instance;
-  m_hAppIcon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(res::IDI_APP_ICON),
-                                               IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
-                                               ::GetSystemMetrics(SM_CYICON), 0));
-  m_hSmallIcon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(res::IDI_APP_ICON),
-                                                 IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                                 ::GetSystemMetrics(SM_CYSMICON), 0));
+  m_hAppIcon = LoadAppIcon(instance, SM_CXICON, SM_CYICON);
+  m_hSmallIcon = LoadAppIcon(instance, SM_CXSMICON, SM_CYSMICON);
   return ::DialogBoxParamW(instance, MAKEINTRESOURCEW(res::IDD_UPLOAD_DIALOG), nullptr, DialogProc,
                            reinterpret_cast<LPARAM>(this));
 }
