@@ -8,6 +8,12 @@ wine_for() {
   if [ "$1" = win32 ]; then echo wine; else echo /usr/lib/wine/wine64; fi
 }
 
+# Wine quiet, in the prefix the Windows checks share: build-wine/, or WINEPREFIX when set.
+use_wine_prefix() {
+  export WINEDEBUG=-all
+  export WINEPREFIX=${WINEPREFIX:-$PWD/build-wine}
+}
+
 # A Linux path as a Windows program under wine sees it (Z: is the root).
 windows_path() {
   local path=$1
@@ -92,18 +98,16 @@ wait_until() {
 
 # Waits up to SECONDS for process PID to end by itself, then ends it. Fails if it had to.
 wait_for_exit() {
-  local pid=$1 seconds=$2 _ status=0
-  for _ in $(seq "$((seconds * 10))"); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
+  local pid=$1 seconds=$2 status=0
+  if ! wait_until "$seconds" process_ended "$pid"; then
     kill "$pid" 2>/dev/null || true
     status=1
   fi
   wait "$pid" 2>/dev/null || true
   return "$status"
 }
+
+process_ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # How many complete frames the stand-ins' --json reports (LOG...) hold with every FIELD=VALUE
 # given, as the reports name them:

@@ -15,8 +15,7 @@ if [ -z "${TESSARO_IN_NAMESPACE:-}" ]; then
 fi
 ip link set lo up
 
-export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$PWD/build-wine}
+use_wine_prefix
 target=${TESSARO_DIALOG_TARGET:-win32}
 wine=$(wine_for "$target")
 work=$PWD/build-wine-e2e

@@ -11,8 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 
-export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$PWD/build-wine}
+use_wine_prefix
 target=${TESSARO_FLEET_TARGET:-win32}
 wine=$(wine_for "$target")
 work=$PWD/build-wine-e2e

@@ -12,10 +12,9 @@ cd "$(dirname "$0")/.."
 . scripts/lib.sh
 scripts/install-deps.sh --windows
 
-export WINEDEBUG=-all
+use_wine_prefix
 # Stand-in cameras still running when this ends, however it ends, end with it.
 trap 'jobs -p | xargs -r kill 2>/dev/null || true' EXIT
-export WINEPREFIX=${WINEPREFIX:-$PWD/build-wine}
 mkdir -p dist
 
 # Some kernels, in some virtual machines, run no 32-bit program at all, and wine's 32-bit loader
