@@ -4,10 +4,9 @@ which the code builds from its own tables (fleet/report.cpp, cli/cli_app.h).
 
     docs_tables_test.py TESSARO-CLI docs/fleet.md
 """
-import subprocess
 import sys
 
-from help_lists import EXIT_STATUSES, OUTCOMES, help_list
+from help_lists import EXIT_STATUSES, OUTCOMES, help_list, help_of
 
 
 def doc_table(doc_text, header):
@@ -22,8 +21,7 @@ def doc_table(doc_text, header):
 
 def main():
     program, doc = sys.argv[1], sys.argv[2]
-    help_text = subprocess.run([program, "--help"], capture_output=True, text=True,
-                               check=True).stdout
+    help_text = help_of(program)
     with open(doc, encoding="utf-8") as f:
         doc_text = f.read()
     failures = 0

@@ -1,10 +1,16 @@
 """The lists tessaro-cli --help prints from the code's own tables, read back for the tests that
 check the docs and the manual page against them."""
 import re
+import subprocess
 
 # (heading, line pattern with the term and the start of its meaning)
 OUTCOMES = ("outcome is one of:", r"^  ([a-z-]+)\s+(\S.*)$")
 EXIT_STATUSES = ("Exit status:", r"^\s*(\d+)  (\S.*)$")
+
+
+def help_of(program):
+    """What `program --help` prints; a failing program fails the test."""
+    return subprocess.run([program, "--help"], capture_output=True, text=True, check=True).stdout
 
 
 def help_list(help_text, heading, pattern):

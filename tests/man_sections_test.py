@@ -5,10 +5,9 @@
     man_sections_test.py TESSARO-CLI packaging/man/tessaro-cli.h2m
 """
 import re
-import subprocess
 import sys
 
-from help_lists import EXIT_STATUSES, OUTCOMES, help_list
+from help_lists import EXIT_STATUSES, OUTCOMES, help_list, help_of
 
 
 def page_entries(page_text, section):
@@ -19,8 +18,7 @@ def page_entries(page_text, section):
 
 def main():
     program, include = sys.argv[1], sys.argv[2]
-    help_text = subprocess.run([program, "--help"], capture_output=True, text=True,
-                               check=True).stdout
+    help_text = help_of(program)
     with open(include, encoding="utf-8") as page:
         page_text = page.read()
     failures = 0
