@@ -8,8 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 scripts/install-deps.sh --test
-CXX=clang++ BUILD_DIR=build-fuzz scripts/build.sh -DTESSARO_FUZZ=ON -DTESSARO_BUILD_GUI=OFF \
-  -DTESSARO_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"
 mkdir -p build-fuzz/artifacts
 status=0
 for target in channel marker image records; do

@@ -17,12 +17,18 @@ export QT_QPA_PLATFORM=offscreen
 # included, costs a cache lookup per file. Build folders configured before keep their setting.
 export CMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-echo "== tests"
-# A warning fails the build here, and only here: a developer's own builds keep going.
+# Every build goes through the presets of CMakePresets.json, as a developer's does. A warning fails
+# the build here, and only here: a developer's own builds keep going.
 werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-scripts/build.sh -DTESSARO_BUILD_TESTS=ON -DTESSARO_SANITIZE=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  "$werror"
-ctest --test-dir build -j"$(nproc)" --output-on-failure
+# Configures, builds and tests one preset.
+preset() {
+  cmake --preset "$1" "$werror" >/dev/null
+  cmake --build --preset "$1" -j"$(nproc)"
+  ctest --preset "$1" -j"$(nproc)"
+}
+
+echo "== tests"
+preset dev
 $quick && exit 0
 
 echo "== lint: clang-tidy, cppcheck, shellcheck"
@@ -32,10 +38,7 @@ echo "== the Ansible collection: sanity, unit tests, plays against stand-in came
 scripts/ansible-test.sh build
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-BUILD_DIR=build-sanitize scripts/build.sh -DTESSARO_BUILD_TESTS=ON -DTESSARO_SANITIZE=ON \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$werror"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize -j"$(nproc)" --output-on-failure
+preset sanitize
 
 echo "== engine tests under valgrind"
 scripts/valgrind.sh

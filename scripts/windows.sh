@@ -30,11 +30,11 @@ for target in win32 win64; do
   echo "== Windows $target: build"
   # CMakePresets.json: toolchain, emulator, Release with tests, in build-win32/ or build-win64/.
   cmake --preset "$target" >/dev/null
-  cmake --build "build-$target" -j"$(nproc)"
+  cmake --build --preset "$target" -j"$(nproc)"
   if [[ " ${tested[*]} " == *" $target "* ]]; then
     echo "== Windows $target: tests under $(basename "$wine")"
     # The native windows' tests open real windows.
-    with_display ctest --test-dir "build-$target" --output-on-failure
+    with_display ctest --preset "$target"
   fi
   (cd "build-$target" && cpack -B "$PWD/../dist" >/dev/null)
   rm -rf dist/_CPack_Packages
