@@ -51,7 +51,8 @@ std::optional<FirmwareFile> ReadFirmwareFile(const std::string& path,
     if (systemReason) *systemReason = "out of memory for " + std::to_string(read.length) + " bytes";
     return refuse(MessageKind::Error, MESSAGE_CANNOT_READ + path);
   }
-  // A file that changed length while it was read would give a frame that matches neither version.
+  // A file that changed while it was read would give a frame that matches neither version: one
+  // that changed length ends early or goes on, one rewritten in place has new times.
   if (!file->ReadExactly(read.buffer.get() + reserved, static_cast<std::size_t>(read.length),
                          systemReason))
     return refuse(MessageKind::Error, MESSAGE_CANNOT_READ + path);
@@ -59,6 +60,7 @@ std::optional<FirmwareFile> ReadFirmwareFile(const std::string& path,
     if (systemReason) *systemReason = "the file grew while it was read";
     return refuse(MessageKind::Error, MESSAGE_CANNOT_READ + path);
   }
+  if (!file->Unchanged(systemReason)) return refuse(MessageKind::Error, MESSAGE_CANNOT_READ + path);
   return read;
 }
 

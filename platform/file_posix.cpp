@@ -16,6 +16,20 @@ namespace tessaro::platform {
 namespace {
 // Large reads are split so one call never asks for more than the system takes at once.
 constexpr std::size_t kLargestRead = std::size_t{1} << 30;
+
+std::int64_t Nanoseconds(const timespec& time) {
+  return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+}
+
+// Nanoseconds, because a rewrite within the same second would otherwise pass unseen; the change
+// time also moves when the write time is set back by hand.
+InputFile::Version VersionFrom(const struct stat& status) {
+  return {.volume = static_cast<std::uint64_t>(status.st_dev),
+          .index = static_cast<std::uint64_t>(status.st_ino),
+          .length = static_cast<std::uint64_t>(status.st_size),
+          .written = Nanoseconds(status.st_mtim),
+          .changed = Nanoseconds(status.st_ctim)};
+}
 }  // namespace
 
 std::optional<InputFile> InputFile::Open(const std::string& path, std::string* why) {
@@ -32,7 +46,16 @@ std::optional<InputFile> InputFile::Open(const std::string& path, std::string* w
     ::close(fd);
     return fail(S_ISDIR(status.st_mode) ? "a folder, not a file" : "not a regular file");
   }
-  return InputFile(fd, static_cast<std::uint64_t>(status.st_size));
+  InputFile file(fd, VersionFrom(status));
+  RunOpenedHook(path);
+  return file;
+}
+
+std::optional<InputFile::Version> InputFile::VersionOf(Handle handle, std::string* why) {
+  struct stat status {};
+  if (::fstat(static_cast<int>(handle), &status) == 0) return VersionFrom(status);
+  if (why) *why = ErrnoText(errno);
+  return std::nullopt;
 }
 
 bool InputFile::ReadExactly(std::uint8_t* destination, std::size_t count, std::string* why) {

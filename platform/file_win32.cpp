@@ -25,6 +25,19 @@ HANDLE Turn() {
 }
 void TakeTurn() { ::WaitForSingleObject(Turn(), INFINITE); }
 void EndTurn() { ::ReleaseSemaphore(Turn(), 1, nullptr); }
+
+std::uint64_t Joined(DWORD high, DWORD low) { return std::uint64_t{high} << 32 | low; }
+
+// The system keeps no change time here; the volume, the file's index and the last write time
+// (in 100-nanosecond ticks) tell a rewrite.
+InputFile::Version VersionFrom(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {.volume = info.dwVolumeSerialNumber,
+          .index = Joined(info.nFileIndexHigh, info.nFileIndexLow),
+          .length = Joined(info.nFileSizeHigh, info.nFileSizeLow),
+          .written = static_cast<std::int64_t>(
+              Joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
+          .changed = 0};
+}
 }  // namespace
 
 std::optional<InputFile> InputFile::Open(const std::string& path, std::string* why) {
@@ -40,9 +53,9 @@ std::optional<InputFile> InputFile::Open(const std::string& path, std::string* w
   HANDLE file = ::CreateFileW(widePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE && why) *why = SystemErrorText(::GetLastError());
-  LARGE_INTEGER size{};
-  if (file != INVALID_HANDLE_VALUE && (::GetFileType(file) != FILE_TYPE_DISK ||
-                                       !::GetFileSizeEx(file, &size) || size.QuadPart < 0)) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (file != INVALID_HANDLE_VALUE &&
+      (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info))) {
     ::CloseHandle(file);
     file = INVALID_HANDLE_VALUE;
     if (why) *why = "not a regular file";
@@ -51,7 +64,16 @@ std::optional<InputFile> InputFile::Open(const std::string& path, std::string* w
     EndTurn();
     return std::nullopt;
   }
-  return InputFile(reinterpret_cast<Handle>(file), static_cast<std::uint64_t>(size.QuadPart));
+  InputFile opened(reinterpret_cast<Handle>(file), VersionFrom(info));
+  RunOpenedHook(path);
+  return opened;
+}
+
+std::optional<InputFile::Version> InputFile::VersionOf(Handle handle, std::string* why) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(AsHandle(handle), &info)) return VersionFrom(info);
+  if (why) *why = SystemErrorText(::GetLastError());
+  return std::nullopt;
 }
 
 bool InputFile::ReadExactly(std::uint8_t* destination, std::size_t count, std::string* why) {

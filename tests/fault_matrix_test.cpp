@@ -12,6 +12,7 @@
 #include "engine/messages.h"
 #include "support/camera_thread.h"
 #include "support/fakes.h"
+#include "support/file_changes.h"
 #include "support/frames.h"
 #include "support/load_request.h"
 #include "support/silent_listener.h"
@@ -57,6 +58,8 @@ class FaultMatrix : public ::testing::Test {
     EXPECT_EQ(outcome.transfer, TransferResult::Complete);
     EXPECT_EQ(camera.Report().bytes, Frame(file));
   }
+
+  void TearDown() override { testing::StopChangingFiles(); }
 
   testing::TempDir dir;
   // Short time-outs so the stalled camera row does not take three minutes; the product uses 180 s.
@@ -334,6 +337,15 @@ std::string Shrinks(const testing::TempDir& dir) {
   return path;
 }
 
+// A file of the same length written over while it is read (dd conv=notrunc): its times changed.
+std::string RewrittenInPlace(const testing::TempDir& dir) {
+  std::string path = dir.Write("R7Z42P_rewritten.bin", testing::PatternBytes(kLargeFile));
+  testing::DateBack(path);
+  testing::ChangeWhenOpened(
+      path, [path] { testing::RewriteInPlace(path, std::vector<std::uint8_t>(kLargeFile, 0x5A)); });
+  return path;
+}
+
 std::string JustOverTheLengthLimit(const testing::TempDir& dir) {
   std::string path = dir.Write("R7Z42P_huge.bin", {});
   std::filesystem::resize_file(path, 0xFFFFFFFEull);  // sparse: no disk used
@@ -342,13 +354,14 @@ std::string JustOverTheLengthLimit(const testing::TempDir& dir) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FileFaults,
-    ::testing::Values(FileFault{"RemovedAfterChoosing", RemovedAfterChoosing, MessageKind::Error,
-                                "Can't Open  "},
-                      FileFault{"Folder", Folder, MessageKind::Error, "Can't Open  "},
-                      FileFault{"GrowsWhileRead", Grows, MessageKind::Error, "Can't Read  "},
-                      FileFault{"ShrinksWhileRead", Shrinks, MessageKind::Error, "Can't Read  "},
-                      FileFault{"JustOverTheLengthLimit", JustOverTheLengthLimit,
-                                MessageKind::Error, MESSAGE_TOO_LARGE}),
+    ::testing::Values(
+        FileFault{"RemovedAfterChoosing", RemovedAfterChoosing, MessageKind::Error, "Can't Open  "},
+        FileFault{"Folder", Folder, MessageKind::Error, "Can't Open  "},
+        FileFault{"GrowsWhileRead", Grows, MessageKind::Error, "Can't Read  "},
+        FileFault{"ShrinksWhileRead", Shrinks, MessageKind::Error, "Can't Read  "},
+        FileFault{"RewrittenWhileRead", RewrittenInPlace, MessageKind::Error, "Can't Read  "},
+        FileFault{"JustOverTheLengthLimit", JustOverTheLengthLimit, MessageKind::Error,
+                  MESSAGE_TOO_LARGE}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(FaultMatrix, EmptyFileIsATwoBytePayload) {

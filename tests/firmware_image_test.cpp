@@ -7,6 +7,7 @@
 
 #include "engine/messages.h"
 #include "support/fakes.h"
+#include "support/file_changes.h"
 #include "support/temp_dir.h"
 
 namespace tessaro::engine {
@@ -56,6 +57,7 @@ class BuildImage : public ::testing::Test {
   std::vector<std::uint8_t> ImageBytes() const {
     return {image.buffer.get(), image.buffer.get() + image.length};
   }
+  void TearDown() override { testing::StopChangingFiles(); }
   testing::TempDir dir;
   testing::RecordingMessages messages;
   FirmwareImage image;
@@ -143,6 +145,47 @@ TEST_F(BuildImage, FileThatCannotBeReadWholeIsAReadError) {
   EXPECT_EQ(Build(1, path), BuildResult::Refused);
   EXPECT_EQ(messages.messages, (std::vector<Message>{{MessageKind::Error, "Can't Read  " + path}}));
   EXPECT_EQ(image.buffer, nullptr);
+}
+
+// A file rewritten in place keeps its length: only its times tell that the bytes read may be
+// half one version and half the other. Each change comes between the open and the end of the read.
+TEST_F(BuildImage, FileChangedBetweenOpenAndEndOfReadIsAReadError) {
+  const auto original = testing::PatternBytes(4000);
+  const std::vector<std::uint8_t> other(original.size(), 0x5A);
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path)> change;  // empty: none
+  } cases[] = {
+      {"rewritten with other bytes",
+       [&](const auto& path) { testing::RewriteInPlace(path, other); }},
+      // The same bytes cannot be told from others without reading the file again.
+      {"rewritten with the same bytes",
+       [&](const auto& path) { testing::RewriteInPlace(path, original); }},
+      {"only its write time set", [](const auto& path) { testing::DateBack(path); }},
+      {"untouched", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.messages.clear();
+    const std::string path = dir.Write(std::string("R7Z42P_") + c.name + ".bin", original);
+    testing::DateBack(path);
+    if (c.change) testing::ChangeWhenOpened(path, [&c, path] { c.change(path); });
+    std::string reason;
+
+    const std::optional<FirmwareFile> read = ReadFirmwareFile(path, messages, 0, &reason);
+    testing::StopChangingFiles();
+
+    if (!c.change) {
+      ASSERT_TRUE(read.has_value()) << reason;
+      EXPECT_TRUE(std::equal(original.begin(), original.end(), read->Bytes()));
+      EXPECT_TRUE(messages.messages.empty());
+      continue;
+    }
+    EXPECT_FALSE(read.has_value());
+    EXPECT_EQ(messages.messages,
+              (std::vector<Message>{{MessageKind::Error, "Can't Read  " + path}}));
+    EXPECT_EQ(reason, "the file changed while it was read");
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "../support/fakes.h"
+#include "../support/file_changes.h"
 #include "../support/temp_dir.h"
 #include "engine/firmware_image.h"
 #include "engine/messages.h"
@@ -24,6 +25,7 @@ using testing::Message;
 
 class Win32File : public ::testing::Test {
  protected:
+  void TearDown() override { testing::StopChangingFiles(); }
   testing::TempDir dir;
   testing::RecordingMessages messages;
   FirmwareImage image;
@@ -64,6 +66,35 @@ TEST_F(Win32File, UploadsOfThisProgramReadingOneFileAtOnceAllSucceed) {
     });
   for (std::thread& reader : readers) reader.join();
   EXPECT_EQ(built.load(), 60);
+}
+
+// The open shares nothing, so no other handle can write the file while it is read: a rewrite
+// made then is refused, and the frame is the version that was opened, whole.
+TEST_F(Win32File, FileCannotBeRewrittenWhileItIsRead) {
+  const auto original = testing::PatternBytes(4000);
+  std::string path = dir.Write("R7Z42P_rewritten.bin", original);
+  DWORD rewriteError = ERROR_SUCCESS;
+  testing::ChangeWhenOpened(path, [&path, &rewriteError] {
+    HANDLE writer = ::CreateFileW(platform::WidenUtf8(path).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (writer == INVALID_HANDLE_VALUE) {
+      rewriteError = ::GetLastError();
+      return;
+    }
+    const std::vector<std::uint8_t> other(4000, 0x5A);
+    DWORD written = 0;
+    ::WriteFile(writer, other.data(), static_cast<DWORD>(other.size()), &written, nullptr);
+    ::CloseHandle(writer);
+  });
+
+  const BuildResult result = BuildFirmwareImage(1, path, messages, image);
+
+  EXPECT_EQ(rewriteError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  ASSERT_EQ(result, BuildResult::Built);
+  EXPECT_TRUE(messages.messages.empty());
+  ASSERT_EQ(image.length, original.size() + 2);
+  EXPECT_TRUE(std::equal(original.begin(), original.end(), image.buffer.get() + 2));
 }
 
 #ifndef _WIN64
