@@ -1,10 +1,15 @@
 #include "fleet/camera_list.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
+#include <system_error>
 
 #include "engine/channel.h"
 
@@ -49,6 +54,40 @@ std::optional<std::vector<std::string>> SplitRow(const std::string& row) {
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Folded(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The columns of a batch, in their order; a header names each of them.
+constexpr std::string_view BATCH_COLUMNS[] = {"ip", "channel", "file"};
+
+std::string ColumnList() {
+  std::string list;
+  for (const std::string_view column : BATCH_COLUMNS)
+    list += (list.empty() ? "" : ",") + std::string(column);
+  return list;
+}
+
+bool NamesAColumn(const std::string& field) {
+  const std::string folded = Folded(Trim(field));
+  return std::ranges::find(BATCH_COLUMNS, std::string_view(folded)) != std::end(BATCH_COLUMNS);
+}
+
+enum class FirstRow { Camera, Header, WrongHeader };
+
+// A first row that names a column and does not start with an address is meant as a header,
+// written by hand or by a spreadsheet: case, spaces around the names and quotes do not matter, but
+// a header naming other columns would shift every row under it, so it is refused.
+FirstRow KindOfFirstRow(const std::vector<std::string>& fields) {
+  if (platform::ParseDottedQuad(Trim(fields[0])) || std::ranges::none_of(fields, NamesAColumn))
+    return FirstRow::Camera;
+  if (fields.size() != std::size(BATCH_COLUMNS)) return FirstRow::WrongHeader;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (Folded(Trim(fields[i])) != BATCH_COLUMNS[i]) return FirstRow::WrongHeader;
+  return FirstRow::Header;
+}
 
 std::string InFolder(const std::string& folder, const std::string& path) {
   const std::filesystem::path file(std::u8string(path.begin(), path.end()));
@@ -124,9 +163,6 @@ CameraList ParseBatch(const std::string& text, const std::string& folder) {
     if (!row.empty() && row.back() == '\r') row.pop_back();
     const std::string trimmed = Trim(row);
     if (trimmed.empty() || trimmed[0] == '#') continue;
-    const bool header = first && trimmed == "ip,channel,file";
-    first = false;
-    if (header) continue;
     auto fail = [line](const std::string& why) {
       return ListError{"line " + std::to_string(line) + ": " + why};
     };
@@ -134,8 +170,12 @@ CameraList ParseBatch(const std::string& text, const std::string& folder) {
       return fail("longer than " + std::to_string(BATCH_LINE_MAX_BYTES) + " bytes");
     const auto fields = SplitRow(row);
     if (!fields) return fail("a quote is not closed");
-    if (fields->size() != 3)
-      return fail("expected ip,channel,file but found " + std::to_string(fields->size()) +
+    const FirstRow kind = first ? KindOfFirstRow(*fields) : FirstRow::Camera;
+    first = false;
+    if (kind == FirstRow::Header) continue;
+    if (kind == FirstRow::WrongHeader) return fail("the header must be " + ColumnList());
+    if (fields->size() != std::size(BATCH_COLUMNS))
+      return fail("expected " + ColumnList() + " but found " + std::to_string(fields->size()) +
                   (fields->size() == 1 ? " field" : " fields"));
     // Checked before it is joined to the folder, so that a control character is named as such.
     if (const auto refusal = FileFieldRefusal((*fields)[2])) return fail(*refusal);
@@ -153,13 +193,20 @@ std::variant<std::string, ListError> ReadListFile(const std::string& utf8Path, s
   const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) return ListError{"a folder, not a " + what};
+  // The stream keeps no reason of its own; the system's is in errno right after the failed call.
+  auto cannotRead = [&what] {
+    const int reason = errno;
+    return ListError{"cannot read the " + what +
+                     (reason != 0 ? ": " + std::generic_category().message(reason) : "")};
+  };
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return ListError{"cannot read the " + what};
+  if (!in.is_open()) return cannotRead();
   std::string text;
   char piece[64 * 1024];
   while (text.size() <= maxBytes && in.read(piece, sizeof piece).gcount() > 0)
     text.append(piece, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return ListError{"cannot read the " + what};
+  if (in.bad()) return cannotRead();
   if (text.size() > maxBytes)
     return ListError{"longer than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB; not a " +
                      what};
@@ -169,10 +216,15 @@ std::variant<std::string, ListError> ReadListFile(const std::string& utf8Path, s
 CameraList ReadBatchFile(const std::string& utf8Path) {
   auto text = ReadListFile(utf8Path, BATCH_FILE_MAX_BYTES, "batch file");
   if (auto* error = std::get_if<ListError>(&text)) return *error;
-  // Absolute, so that the report names files a later --retry-failed finds from anywhere.
+  // Absolute, so that the report names files a later --retry-failed finds from anywhere. A batch
+  // from a pipe (--batch <(...)) has no folder of its own: /dev/fd is no place for firmware, and
+  // the files are those the command line would name, from the working folder.
   std::error_code ignored;
   const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
-  const std::u8string folder = std::filesystem::absolute(path, ignored).parent_path().u8string();
+  const std::u8string folder =
+      std::filesystem::is_regular_file(path, ignored)
+          ? std::filesystem::absolute(path, ignored).parent_path().u8string()
+          : std::filesystem::current_path(ignored).u8string();
   return ParseBatch(std::get<std::string>(text), std::string(folder.begin(), folder.end()));
 }
 
@@ -185,7 +237,7 @@ std::string FormatBatch(const std::vector<CameraJob>& jobs) {
     for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
   };
-  std::string text = "ip,channel,file\n";
+  std::string text = ColumnList() + "\n";
   for (const CameraJob& job : jobs)
     text += field(job.ip) + "," + field(job.channelText) + "," + field(job.path) + "\n";
   return text;

@@ -45,7 +45,8 @@ CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place
                            const std::vector<bool>& done);
 
 // A list's file read whole, refused when it is a folder or longer than `maxBytes` (a device such
-// as /dev/zero never ends); `what` names it in the error ("batch file", "report").
+// as /dev/zero never ends); `what` names it in the error ("batch file", "report"), with the
+// system's reason when it cannot be read.
 std::variant<std::string, ListError> ReadListFile(const std::string& utf8Path, std::size_t maxBytes,
                                                   const std::string& what);
 
@@ -53,11 +54,15 @@ std::variant<std::string, ListError> ReadListFile(const std::string& utf8Path, s
 inline constexpr std::size_t BATCH_FILE_MAX_BYTES = 64 * 1024 * 1024;
 inline constexpr std::size_t BATCH_LINE_MAX_BYTES = 16 * 1024;
 
-// Reads a batch: one camera per row, `ip,channel,file`. An optional first row is exactly that
-// header; a line starting with '#' is a comment; empty lines are skipped. A field may be quoted
-// ("a, b.bin") with "" for a quote inside. A malformed row or an address named twice refuses the
-// whole batch, so nothing is sent to any camera.
+// Reads a batch: one camera per row, `ip,channel,file`. An optional first row is that header, in
+// any case, with spaces around the names or quotes ("IP, Channel ,\"File\""); a first row that
+// looks like a header but names other columns is refused. A line starting with '#' is a comment;
+// empty lines are skipped. A field may be quoted ("a, b.bin") with "" for a quote inside. A
+// malformed row or an address named twice refuses the whole batch, so nothing is sent to any
+// camera.
 CameraList ParseBatch(const std::string& text, const std::string& folder);
+// A relative file is taken from the batch file's folder, or, for a batch that is no regular file
+// (a pipe, --batch <(...)), from the working folder.
 CameraList ReadBatchFile(const std::string& utf8Path);
 
 // The list as a batch file that ParseBatch reads back: the header, then one row per camera.

@@ -3,6 +3,13 @@
 #include "fleet/camera_list.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "support/temp_dir.h"
 
 namespace tessaro::fleet {
 namespace {
@@ -62,6 +69,96 @@ TEST(BatchFile, EachFaultRefusesTheBatchWithItsLine) {
     const auto* error = std::get_if<ListError>(&read);
     ASSERT_NE(error, nullptr) << text;
     EXPECT_EQ(error->text.rfind(says, 0), 0u) << error->text;
+  }
+}
+
+// A header may come from a spreadsheet or a hand: case, spaces and quotes do not matter, but one
+// that names other columns would read every row wrongly.
+TEST(BatchFile, FirstRowIsAHeaderOnlyWhenItNamesTheColumns) {
+  enum Kind { Header, Camera, Refused };
+  const struct {
+    const char* firstRow;
+    Kind kind;
+  } cases[] = {
+      {"ip,channel,file", Header},
+      {"IP, Channel ,\"File\"", Header},
+      {"\"ip\",\"channel\",\"file\"", Header},
+      {" IP , CHANNEL , FILE ", Header},
+      {"127.0.0.2,1,file", Camera},  // a firmware file may be named "file"
+      {"host,channel,file", Refused},
+      {"IP Address,Channel,Firmware", Refused},
+      {"ip,channel", Refused},
+      {"ip,file,channel", Refused},
+      {"ip,channel,file,extra", Refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.firstRow);
+    const auto read = ParseBatch(std::string(c.firstRow) + "\n127.0.0.9,1,b.bin\n", "");
+    const auto* jobs = std::get_if<std::vector<CameraJob>>(&read);
+    if (c.kind == Refused) {
+      ASSERT_EQ(jobs, nullptr);
+      EXPECT_EQ(std::get<ListError>(read).text, "line 1: the header must be ip,channel,file");
+      continue;
+    }
+    ASSERT_NE(jobs, nullptr) << std::get<ListError>(read).text;
+    EXPECT_EQ(jobs->size(), c.kind == Header ? 1u : 2u);
+    EXPECT_EQ(jobs->back().ip, "127.0.0.9");
+  }
+}
+
+// The read end of a pipe that holds `text`, as a shell's <(...) gives one.
+class PipeHolding {
+ public:
+  explicit PipeHolding(const std::string& text) {
+    if (::pipe(m_ends) != 0 ||
+        ::write(m_ends[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+      throw std::runtime_error("cannot fill a pipe");
+    ::close(m_ends[1]);
+  }
+  PipeHolding(const PipeHolding&) = delete;
+  PipeHolding& operator=(const PipeHolding&) = delete;
+  ~PipeHolding() { ::close(m_ends[0]); }
+  std::string Path() const { return "/dev/fd/" + std::to_string(m_ends[0]); }
+
+ private:
+  int m_ends[2] = {-1, -1};
+};
+
+// A relative file is taken from the batch file's folder; a batch from a pipe has none, and takes
+// it from the working folder, as the command line that named the pipe would.
+TEST(BatchFile, RelativeFilesAreTakenFromTheBatchFilesFolderOrTheWorkingFolder) {
+  testing::TempDir dir;
+  const std::string text = "127.0.0.2,1,fw/R7Z42P_x.bin\n";
+  PipeHolding pipe(text);
+  const struct {
+    const char* name;
+    std::string batch;
+    std::filesystem::path folder;
+  } cases[] = {
+      {"file", dir.Write("lists/site.csv", {text.begin(), text.end()}), dir.Path() / "lists"},
+      {"pipe", pipe.Path(), std::filesystem::current_path()},
+  };
+  for (const auto& c : cases) {
+    const CameraList read = ReadBatchFile(c.batch);
+    const auto* jobs = std::get_if<std::vector<CameraJob>>(&read);
+    ASSERT_NE(jobs, nullptr) << c.name << ": " << std::get<ListError>(read).text;
+    EXPECT_EQ(jobs->front().path, (c.folder / "fw/R7Z42P_x.bin").string()) << c.name;
+  }
+}
+
+TEST(BatchFile, UnreadableBatchFileIsRefusedWithTheSystemsReason) {
+  testing::TempDir dir;
+  const std::string file = dir.Write("plain.csv", {'#'});
+  const std::pair<std::string, const char*> cases[] = {
+      {(dir.Path() / "missing.csv").string(),
+       "cannot read the batch file: No such file or directory"},
+      {file + "/inner.csv", "cannot read the batch file: Not a directory"},
+  };
+  for (const auto& [path, says] : cases) {
+    const CameraList read = ReadBatchFile(path);
+    const auto* error = std::get_if<ListError>(&read);
+    ASSERT_NE(error, nullptr) << path;
+    EXPECT_EQ(error->text, says) << path;
   }
 }
 
