@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "cli/batch_board.h"
@@ -101,8 +102,9 @@ std::string Footer() {
           "every byte by then, tessaro-cli waits on until none has come for\nthe stall "
           "time-out.\n\n"
           "A batch (--batch FLEET.csv) has one camera per line, ip,channel,file; an optional "
-          "first line\nis exactly that header, a line starting with # is a comment, a field may "
-          "be \"quoted\", and a\nrelative file is taken from the CSV's folder. Each camera is "
+          "first line\nis that header (in any case), a line starting with # is a comment, a field "
+          "may be \"quoted\",\nand a relative file is taken from the CSV's folder (from the "
+          "working folder when the\nbatch comes from a pipe). Each camera is "
           "one full upload on its own\nconnection, --jobs at once. A malformed line, or the same "
           "address twice, refuses the whole\nbatch before anything is sent. Ctrl-C starts no "
           "further camera and lets the running ones\nfinish; Ctrl-C again aborts them.\n\n"
@@ -309,6 +311,7 @@ struct Console {
   bool errIsTerminal;
   std::chrono::system_clock::time_point started = std::chrono::system_clock::now();
   std::optional<platform::OutputFile> report, frame;
+  std::string source;  // the report or journal a --retry-failed run takes again
 };
 
 std::string AbsolutePath(const std::string& utf8Path) {
@@ -325,7 +328,8 @@ int Reported(std::vector<CameraRecord> records, Console& console) {
   // Absolute, so that --retry-failed finds the files from any folder.
   for (CameraRecord& record : records) record.job.path = AbsolutePath(record.job.path);
   std::string error;
-  const std::string json = ReportJson(records, console.started, std::chrono::system_clock::now());
+  const std::string json =
+      ReportJson(records, console.started, std::chrono::system_clock::now(), console.source);
   if (!WriteReport(*console.report, json, error)) {
     console.err << "error: " << error << std::endl;
     return static_cast<int>(ExitStatus::ReportUnwritten);
@@ -366,17 +370,39 @@ bool CreateOutputs(const CliOptions& options, Console& console) {
   return true;
 }
 
+// What the operator is told when the journal stopped being written: what the record knows, and
+// what it does not.
+void TellJournalFailure(const std::string& failure, const Journal& journal, bool reportWritten,
+                        const std::vector<CameraRecord>& records, Console& console) {
+  console.err << "error: " << failure << "; no further camera was started" << std::endl;
+  if (reportWritten) {
+    console.err << "the report holds every camera's outcome" << std::endl;
+    return;
+  }
+  // Neither record is whole: the camera lines above and this list are all there is.
+  std::string delivered;
+  for (const CameraRecord& record : records)
+    if (record.outcome == CameraOutcome::Delivered) delivered += " " + record.job.ip;
+  console.err << "the record is incomplete: " << journal.Path()
+              << " stops at its failure and cannot tell what became of the cameras running then;"
+              << " do not resume from it. Delivered in this run:"
+              << (delivered.empty() ? " none" : delivered) << std::endl;
+}
+
 int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& jobs,
                     Console& console) {
   // With a report, a journal keeps the record until the report is written: after a crash or
-  // SIGKILL it tells which cameras were delivered, and --retry-failed takes it.
+  // SIGKILL it tells which cameras were delivered, and --retry-failed takes it. It is this run's
+  // alone: a journal another run holds, or one a run left, refuses the run.
   std::unique_ptr<Journal> journal;
   if (console.report) {
     std::string error;
-    journal = Journal::Begin(Journal::PathFor(options.reportPath), jobs, error);
+    journal = Journal::Begin(options.reportPath, jobs, error);
     if (!journal) {
-      console.err << "error: " << error << std::endl;
-      return static_cast<int>(ExitStatus::ReportUnwritten);
+      const bool taken = platform::JournalStateOf(Journal::PathFor(options.reportPath)) !=
+                         platform::JournalState::Absent;
+      console.err << (taken ? "tessaro-cli: " : "error: ") << error << std::endl;
+      return static_cast<int>(taken ? ExitStatus::Usage : ExitStatus::ReportUnwritten);
     }
   }
   BatchBoard board(console.err, console.errIsTerminal, jobs);
@@ -389,17 +415,24 @@ int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& job
                options.parallel, *observer, platform::CountCtrlC());
   board.End();
   console.err << FleetSummary(records) << std::endl;
+  if (journal) journal->Flush();  // whole, in case the report cannot be written
   int status = Reported(records, console);
-  if (journal && status != static_cast<int>(ExitStatus::ReportUnwritten))
+  const bool reportWritten = status != static_cast<int>(ExitStatus::ReportUnwritten);
+  const std::optional<std::string> journalFailure = journal ? journal->Failure() : std::nullopt;
+  if (journal && reportWritten)
     journal->Remove();
-  else if (journal)
-    console.err << "the journal " << Journal::PathFor(options.reportPath)
-                << " keeps the record; --retry-failed takes it" << std::endl;
+  else if (journal && !journalFailure)
+    console.err << "the journal " << journal->Path() << " keeps the record; --retry-failed takes it"
+                << std::endl;
+  if (journalFailure) {
+    TellJournalFailure(*journalFailure, *journal, reportWritten, records, console);
+    status = static_cast<int>(ExitStatus::ReportUnwritten);
+  }
   // Ended from outside (SIGTERM, SIGHUP): the record is written, and the status says why.
   if (const int signal = platform::EndingSignal();
       signal != 0 && status != static_cast<int>(ExitStatus::ReportUnwritten))
     status = 128 + signal;
-  if (status != static_cast<int>(ExitStatus::ReportUnwritten) && !options.reportPath.empty())
+  if (reportWritten && !options.reportPath.empty())
     console.err << "report: " << options.reportPath << std::endl;
   return status;
 }
@@ -447,17 +480,29 @@ int RunScan(CliOptions options, Console& console) {
     console.err << "tessaro-cli: --scan: " << *problem << std::endl;
     return static_cast<int>(ExitStatus::Usage);
   }
+  // The batch is read later from its own folder, wherever it is saved: the file is named whole.
+  const std::string file = AbsolutePath(options.firmwarePath);
+  if (const auto refusal = FileFieldRefusal(file); refusal && !file.empty()) {
+    console.err << "tessaro-cli: --scan: " << *refusal
+                << "\nRun with --help for more information.\n";
+    return static_cast<int>(ExitStatus::Usage);
+  }
   if (!options.connectTimeoutGiven) options.settings.connectTimeout = SCAN_CONNECT_TIMEOUT;
-  const auto& addresses = std::get<AddressRange>(range);
-  const auto found = ScanRange(addresses, options.settings);
+  const ScanResult scan = ScanAddresses(std::get<AddressRange>(range), options.settings);
+  const auto found = scan.With(ScanAnswer::Answered);
   std::vector<CameraJob> jobs;
   for (const auto& address : found)
     jobs.push_back({.ip = platform::FormatDottedQuad(address),
                     .channelText = options.channelText,
-                    .path = options.firmwarePath});
+                    .path = file});
   console.out << FormatBatch(jobs) << std::flush;
-  console.err << "scanned " << addresses.Count() << " addresses on port " << options.settings.port
-              << ": " << found.size() << " answered" << std::endl;
+  console.err << "scanned " << scan.answers.size() << " addresses on port " << options.settings.port
+              << ": " << found.size() << " answered";
+  const std::size_t notTried = scan.Count(ScanAnswer::NotTried);
+  if (notTried > 0)
+    console.err << "; " << notTried << " could not be tried: " << scan.notTriedReason;
+  console.err << std::endl;
+  if (notTried > 0) return static_cast<int>(ExitStatus::ScanIncomplete);
   return static_cast<int>(found.empty() ? ExitStatus::CannotConnect : ExitStatus::Uploaded);
 }
 
@@ -466,28 +511,37 @@ int RunScan(CliOptions options, Console& console) {
 class SingleUploadWatch {
  public:
   SingleUploadWatch(engine::CUploadSocket& socket, AbortableSleeper& sleeper)
-      : m_stops(platform::CountCtrlC()), m_thread([this, &socket, &sleeper] {
-          std::unique_lock lock(m_mutex);
-          while (!m_done) {
-            if (m_stops.load() > 0) {
-              socket.Interrupt();
-              sleeper.Abort();
-              return;
-            }
-            m_woken.wait_for(lock, std::chrono::milliseconds(20));
-          }
-        }) {}
+      : m_stops(platform::CountCtrlC()) {
+    try {
+      m_thread = std::thread([this, &socket, &sleeper] { Watch(socket, sleeper); });
+    } catch (const std::system_error&) {
+      // No thread to be had (a process limit): the upload runs unwatched, and a stop request
+      // takes effect when it ends.
+    }
+  }
   ~SingleUploadWatch() {
     {
       std::lock_guard lock(m_mutex);
       m_done = true;
     }
     m_woken.notify_all();
-    m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
   }
   bool Stopped() const { return m_stops.load() > 0; }
 
  private:
+  void Watch(engine::CUploadSocket& socket, AbortableSleeper& sleeper) {
+    std::unique_lock lock(m_mutex);
+    while (!m_done) {
+      if (m_stops.load() > 0) {
+        socket.Interrupt();
+        sleeper.Abort();
+        return;
+      }
+      m_woken.wait_for(lock, std::chrono::milliseconds(20));
+    }
+  }
+
   const std::atomic<int>& m_stops;
   std::mutex m_mutex;
   std::condition_variable m_woken;
@@ -563,12 +617,14 @@ int RunCameraLists(const CliOptions& options, Console& console) {
     console.err << "tessaro-cli: " << overwrite << "\nRun with --help for more information.\n";
     return static_cast<int>(ExitStatus::Usage);
   }
+  if (!CreateOutputs(options, console)) return static_cast<int>(ExitStatus::ReportUnwritten);
+  if (!options.retryPath.empty()) console.source = AbsolutePath(options.retryPath);
   if (jobs.empty()) {
     console.err << "nothing to run again: every camera in " << options.retryPath << " was delivered"
                 << std::endl;
-    return static_cast<int>(ExitStatus::Uploaded);
+    // The report of an empty run still says what was asked and that nothing was left.
+    return Reported({}, console);
   }
-  if (!CreateOutputs(options, console)) return static_cast<int>(ExitStatus::ReportUnwritten);
   return RunFleetCommand(options, jobs, console);
 }
 
@@ -602,8 +658,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   }
   ApplyTimes(options);
   platform::RaiseOpenFileLimit();
-  Console console{
-      .out = out, .err = err, .errIsTerminal = errIsTerminal, .report = {}, .frame = {}};
+  Console console{.out = out,
+                  .err = err,
+                  .errIsTerminal = errIsTerminal,
+                  .report = {},
+                  .frame = {},
+                  .source = {}};
   if (!options.scanRange.empty()) return RunScan(options, console);
   const std::string overwrite =
       OutputOverInput(options, {options.firmwarePath, options.batchPath, options.retryPath});

@@ -12,6 +12,7 @@ enum class ExitStatus : int {
   FileRefused = 4,
   ConnectionLost = 5,
   ReportUnwritten = 6,
+  ScanIncomplete = 7,
   Interrupted = 130,  // a batch stopped by Ctrl-C before every camera had started
   Hangup = 129,       // 128 + SIGHUP: ended from outside, the report written
   Terminated = 143,   // 128 + SIGTERM
@@ -34,7 +35,12 @@ inline constexpr ExitStatusInfo EXIT_STATUSES[] = {
      "channel or firmware file refused or unreadable, or not the --expect-sha256 file"},
     {ExitStatus::ConnectionLost,
      "connection lost, the camera stopped taking bytes, or bytes never acknowledged"},
-    {ExitStatus::ReportUnwritten, "the --report (or --out) file could not be written"},
+    {ExitStatus::ReportUnwritten,
+     "the --report (or --out) file or the run's journal could not be written; a journal that "
+     "cannot be written starts no further camera"},
+    {ExitStatus::ScanIncomplete,
+     "--scan could not try every address (out of descriptors or memory); the list printed holds "
+     "those that answered"},
     {ExitStatus::Hangup, "ended by SIGHUP (a closed ssh session); the report was written"},
     {ExitStatus::Interrupted, "stopped by Ctrl-C before every camera had its turn"},
     {ExitStatus::Terminated, "ended by SIGTERM (kill, timeout, systemd); the report was written"},

@@ -191,7 +191,15 @@ CameraRecord UploadCamera(const CameraJob& job, const UploadSettings& settings, 
                                     .stallTimeout = settings.stallTimeout,
                                     .prebuiltPayload = &*payload,
                                     .pauseAfterFailedConnect = false,
-                                    .pausing = events.pausing};
+                                    .pausing = [&socket, &events, &draft] {
+                                      // Known now, before the pause: a record of it survives an
+                                      // end during the pause.
+                                      if (events.acknowledged &&
+                                          engine::CheckDelivery(socket, draft.record.frameBytes)
+                                                  .delivery == engine::Delivery::Confirmed)
+                                        events.acknowledged();
+                                      if (events.pausing) events.pausing();
+                                    }};
   TimedProgress timed(progress);
   const engine::LoadOutcome outcome =
       LoadWithRetries(request, options, settings, socket, timed, draft.kept, sleeper, events,

@@ -58,7 +58,8 @@ engine::SocketOptions SocketOptionsFor(const UploadSettings& settings);
 struct UploadEvents {
   std::function<void(const FileImage&)> prepared;  // the file was read (and its checksum checked)
   std::function<void(int attempt)> connecting;     // attempt 1, then each retry
-  std::function<void()> pausing;                   // the frame is out; the Load's last pause begins
+  std::function<void()> acknowledged;  // the camera's TCP acknowledged every byte of the frame
+  std::function<void()> pausing;       // the frame is out; the Load's last pause begins
   std::function<bool()> mayRetry;                  // false: no further connect attempts
 };
 

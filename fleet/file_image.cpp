@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "engine/protocol.h"
 #include "engine/upload_link.h"
@@ -27,11 +28,17 @@ class KeptRefusal final : public platform::MessageSink {
 FileImage::FileImage(std::string path, engine::FirmwareFile file)
     : m_path(std::move(path)), m_file(std::move(file)) {
   // On a thread of its own, so that hashing a large file costs no time before the frame goes out.
-  m_sha256 = std::async(std::launch::async, [bytes = m_file.Bytes(), length = m_file.length] {
-               platform::Sha256 hash;
-               hash.Update(bytes, static_cast<std::size_t>(length));
-               return hash.HexDigest();
-             }).share();
+  auto hash = [bytes = m_file.Bytes(), length = m_file.length] {
+    platform::Sha256 sha256;
+    sha256.Update(bytes, static_cast<std::size_t>(length));
+    return sha256.HexDigest();
+  };
+  try {
+    m_sha256 = std::async(std::launch::async, hash).share();
+  } catch (const std::system_error&) {
+    // No thread to be had: hashed by whoever first asks for it.
+    m_sha256 = std::async(std::launch::deferred, hash).share();
+  }
 }
 
 FileImage::~FileImage() {
@@ -95,6 +102,8 @@ std::string ChecksumRefusal(const FileImage& image, const std::string& expectedS
   std::string expected = expectedSha256;
   for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (expected.empty() || expected == image.Sha256()) return {};
+  if (image.Sha256().empty())
+    return "error: the SHA-256 of " + image.Path() + " could not be computed on this system";
   return "error: " + image.Path() + " has SHA-256 " + image.Sha256() + ", not the expected " +
          expectedSha256;
 }

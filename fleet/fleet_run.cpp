@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace tessaro::fleet {
@@ -12,18 +13,26 @@ namespace {
 
 class CameraProgress final : public platform::ProgressSink {
  public:
-  CameraProgress(FleetObserver& observer, std::size_t camera, const engine::CUploadSocket& socket)
+  CameraProgress(FleetObserver& observer, std::size_t camera, engine::CUploadSocket& socket)
       : m_observer(observer), m_camera(camera), m_socket(socket) {}
   void BeginTransfer(std::uint64_t frameBytes) override {
     // The Load begins every transfer, even after a failed connect; only a connection sends.
-    if (m_socket.IsConnected()) m_observer.Sending(m_camera, frameBytes);
+    if (!m_socket.IsConnected()) return;
+    if (!m_observer.MayBeginFrame(m_camera)) {
+      // Cut before the first byte: the transfer fails at once and nothing reaches the camera.
+      held = true;
+      m_socket.Interrupt();
+      return;
+    }
+    m_observer.Sending(m_camera, frameBytes);
   }
   void SetPosition(int position) override { m_observer.Position(m_camera, position); }
+  bool held = false;  // the frame was kept from starting
 
  private:
   FleetObserver& m_observer;
   std::size_t m_camera;
-  const engine::CUploadSocket& m_socket;
+  engine::CUploadSocket& m_socket;
 };
 
 class CameraMessages final : public platform::MessageSink {
@@ -57,11 +66,14 @@ class Run {
 
   void Work();
   void Watch(std::size_t workerCount);
-  std::vector<CameraRecord> TakeRecords() { return std::move(m_records); }
+  // The records, with the reason for those never started when the run was halted or no worker
+  // could start.
+  std::vector<CameraRecord> TakeRecords(const std::string& notStartedReason = {});
 
  private:
   std::optional<std::size_t> Next(engine::CUploadSocket& socket);
   CameraRecord RunOne(std::size_t camera, engine::CUploadSocket& socket);
+  CameraRecord RunGuarded(std::size_t camera, engine::CUploadSocket& socket);
   void Settle(std::size_t camera, CameraRecord record);
 
   const std::vector<CameraJob>& m_jobs;
@@ -78,12 +90,16 @@ class Run {
   std::size_t m_next = 0;
   std::size_t m_workersDone = 0;
   bool m_aborted = false;
+  std::optional<std::string> m_halted;  // why no further camera starts
   std::map<std::size_t, engine::CUploadSocket*> m_running;
 };
 
 std::optional<std::size_t> Run::Next(engine::CUploadSocket& socket) {
+  // Asked outside the lock: the observer may wait on its own (a journal's flush).
+  std::optional<std::string> halt = m_observer.Halt();
   std::lock_guard lock(m_mutex);
-  if (m_next == m_jobs.size() || m_stops.load() > 0) return std::nullopt;
+  if (halt && !m_halted) m_halted = std::move(halt);
+  if (m_next == m_jobs.size() || m_stops.load() > 0 || m_halted) return std::nullopt;
   m_running[m_next] = &socket;
   return m_next++;
 }
@@ -103,10 +119,39 @@ CameraRecord Run::RunOne(std::size_t camera, engine::CUploadSocket& socket) {
   const UploadEvents events{
       .prepared = {},
       .connecting = [&](int attempt) { m_observer.Connecting(camera, attempt); },
+      .acknowledged = [&] { m_observer.Acknowledged(camera); },
       .pausing = [&] { m_observer.Pausing(camera); },
       .mayRetry = [&] { return m_stops.load() == 0; }};
-  return UploadCamera(m_jobs[camera], m_settings, m_images, socket, progress, messages, m_sleeper,
-                      events);
+  CameraRecord record = UploadCamera(m_jobs[camera], m_settings, m_images, socket, progress,
+                                     messages, m_sleeper, events);
+  if (progress.held) {
+    record.outcome = CameraOutcome::NotStarted;
+    record.bytesAcknowledged.reset();
+    record.throughputMBps.reset();
+    record.detail = "not started: " + m_observer.Halt().value_or("the frame was held back");
+  }
+  return record;
+}
+
+// Whatever a camera's upload throws (no memory, no thread) is that camera's failure, not the
+// run's end: a camera with a connection may have part of its frame.
+CameraRecord Run::RunGuarded(std::size_t camera, engine::CUploadSocket& socket) {
+  std::string what;
+  try {
+    return RunOne(camera, socket);
+  } catch (const std::exception& error) {
+    what = error.what();
+  } catch (...) {
+    what = "unknown failure";
+  }
+  CameraRecord record;
+  record.job = m_jobs[camera];
+  record.attempts = 1;
+  record.started = record.finished = std::chrono::system_clock::now();
+  record.outcome = socket.IsConnected() ? CameraOutcome::Lost : CameraOutcome::NotStarted;
+  record.detail = "error: " + what;
+  socket.Close();
+  return record;
 }
 
 void Run::Settle(std::size_t camera, CameraRecord record) {
@@ -133,7 +178,7 @@ void Run::Work() {
     const std::optional<std::size_t> camera = Next(socket);
     if (!camera) break;
     m_observer.Starting(*camera);
-    CameraRecord record = RunOne(*camera, socket);
+    CameraRecord record = RunGuarded(*camera, socket);
     m_images.Release(m_jobs[*camera].path);
     Settle(*camera, std::move(record));
   }
@@ -162,6 +207,15 @@ void Run::Watch(std::size_t workerCount) {
   }
 }
 
+std::vector<CameraRecord> Run::TakeRecords(const std::string& notStartedReason) {
+  const std::string reason = m_halted ? *m_halted : notStartedReason;
+  if (!reason.empty())
+    for (CameraRecord& record : m_records)
+      if (record.outcome == CameraOutcome::NotStarted && record.attempts == 0)
+        record.detail = "not started: " + reason;
+  return std::move(m_records);
+}
+
 }  // namespace
 
 std::vector<CameraRecord> RunFleet(const std::vector<CameraJob>& jobs,
@@ -171,10 +225,19 @@ std::vector<CameraRecord> RunFleet(const std::vector<CameraJob>& jobs,
   const std::size_t workerCount =
       std::min<std::size_t>(jobs.size(), static_cast<std::size_t>(std::max(parallel, 1)));
   std::vector<std::thread> workers;
-  for (std::size_t i = 0; i < workerCount; ++i) workers.emplace_back([&run] { run.Work(); });
-  run.Watch(workerCount);
+  std::string noThread;
+  for (std::size_t i = 0; i < workerCount; ++i) {
+    try {
+      workers.emplace_back([&run] { run.Work(); });
+    } catch (const std::system_error& error) {
+      // A process or container limit: the run goes on with the workers it has.
+      noThread = std::string("no thread could be started: ") + error.what();
+      break;
+    }
+  }
+  run.Watch(workers.size());
   for (std::thread& worker : workers) worker.join();
-  return run.TakeRecords();
+  return run.TakeRecords(workers.empty() ? noThread : std::string());
 }
 
 std::string FleetSummary(const std::vector<CameraRecord>& records) {

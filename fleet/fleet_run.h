@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,18 @@ namespace tessaro::fleet {
 class FleetObserver {
  public:
   virtual ~FleetObserver() = default;
+  // Asked before each camera starts: a reason stops the run from starting any further camera
+  // (the running ones finish), and names why the rest were not started.
+  virtual std::optional<std::string> Halt() { return std::nullopt; }
   virtual void Starting(std::size_t /*camera*/) {}
   virtual void Connecting(std::size_t /*camera*/, int /*attempt*/) {}
+  // The connection is up and the frame's first byte is about to go: false keeps it from going
+  // (the camera is then `not-started`, nothing sent).
+  virtual bool MayBeginFrame(std::size_t /*camera*/) { return true; }
   virtual void Sending(std::size_t /*camera*/, std::uint64_t /*frameBytes*/) {}
   virtual void Position(std::size_t /*camera*/, int /*position*/) {}
+  // The camera's TCP acknowledged every byte of the frame; the closing pause follows.
+  virtual void Acknowledged(std::size_t /*camera*/) {}
   virtual void Pausing(std::size_t /*camera*/) {}
   virtual void Message(std::size_t /*camera*/, platform::MessageKind /*kind*/,
                        const std::string& /*text*/) {}
@@ -40,8 +49,11 @@ enum class FleetTask {
 // Runs the task for every camera, at most `parallel` at once, in list order. `stops` counts the
 // stop requests (Ctrl-C, the window's Stop): from the first no further camera starts and the
 // running ones finish; from the second the running ones are aborted and reported lost. The
-// records come in list order; a camera that never started is `not-started`. Each file is read
-// once for all the cameras that take it.
+// records come in list order; a camera that never started is `not-started`, with the reason when
+// the observer halted the run. Each file is read once for all the cameras that take it. Fewer
+// workers than asked run when the system gives fewer threads; with none, every camera is
+// `not-started` with the reason. Nothing a camera's upload throws ends the run: it becomes that
+// camera's failure.
 std::vector<CameraRecord> RunFleet(const std::vector<CameraJob>& jobs,
                                    const UploadSettings& settings, FleetTask task, int parallel,
                                    FleetObserver& observer, const std::atomic<int>& stops);

@@ -13,10 +13,29 @@ namespace {
 constexpr const char* kJournalTool = "tessaro-cli journal";
 }  // namespace
 
-std::unique_ptr<Journal> Journal::Begin(const std::string& path, const std::vector<CameraJob>& jobs,
-                                        std::string& error) {
+std::unique_ptr<Journal> Journal::Begin(const std::string& reportPath,
+                                        const std::vector<CameraJob>& jobs, std::string& error) {
+  const std::string path = PathFor(reportPath);
+  auto refused = [&](platform::JournalState state) {
+    if (state == platform::JournalState::InUse)
+      error = "another run on " + reportPath + " is going (it holds " + path +
+              "): wait for it to end, or choose another report";
+    else
+      error = "a run on " + reportPath + " did not end: resume with --retry-failed " + path +
+              " and another --report, or remove it";
+    return nullptr;
+  };
+  if (const auto state = platform::JournalStateOf(path); state != platform::JournalState::Absent)
+    return refused(state);
   std::optional<platform::JournalFile> file = platform::JournalFile::Create(path, error);
-  if (!file) return nullptr;
+  if (!file) {
+    // Another run may have taken the place since the look above.
+    if (const auto state = platform::JournalStateOf(path); state != platform::JournalState::Absent)
+      return refused(state);
+    return nullptr;
+  }
+  // Held now: no live run writes this report, so its temporary files are leftovers.
+  platform::RemoveAbandonedTemporaries(reportPath);
   Json cameras = Json::array();
   for (const CameraJob& job : jobs) {
     Json camera = {{"ip", job.ip}};
@@ -28,35 +47,88 @@ std::unique_ptr<Journal> Journal::Begin(const std::string& path, const std::vect
                       {"version", TESSARO_FILE_VERSION},
                       {"started", Timestamp(std::chrono::system_clock::now())},
                       {"cameras", cameras}};
-  if (!file->Append(DumpJson(first, -1), error)) return nullptr;
-  return std::make_unique<Journal>(std::move(*file), jobs);
+  auto journal = std::make_unique<Journal>(std::move(*file), path, jobs);
+  if (!journal->Append(DumpJson(first, -1))) {
+    error = *journal->Failure();
+    journal->Remove();
+    return nullptr;
+  }
+  return journal;
 }
 
-void Journal::FrameStarted(std::size_t camera) {
-  Append(DumpJson({{"camera", camera},
-                   {"ip", (*m_jobs)[camera].ip},
-                   {"event", "frame-started"},
-                   {"at", Timestamp(std::chrono::system_clock::now())}},
-                  -1));
+bool Journal::FrameStarted(std::size_t camera) {
+  return Append(DumpJson({{"camera", camera},
+                          {"ip", (*m_jobs)[camera].ip},
+                          {"event", "frame-started"},
+                          {"at", Timestamp(std::chrono::system_clock::now())}},
+                         -1));
 }
 
-void Journal::Ended(std::size_t camera, const CameraRecord& record) {
+bool Journal::Acknowledged(std::size_t camera) {
+  return Append(DumpJson({{"camera", camera},
+                          {"ip", (*m_jobs)[camera].ip},
+                          {"event", "acknowledged"},
+                          {"at", Timestamp(std::chrono::system_clock::now())}},
+                         -1));
+}
+
+bool Journal::Ended(std::size_t camera, const CameraRecord& record) {
   Json line = {{"camera", camera},        {"ip", (*m_jobs)[camera].ip},
                {"event", "ended"},        {"outcome", OutcomeName(record.outcome)},
                {"detail", record.detail}, {"at", Timestamp(std::chrono::system_clock::now())}};
   if (!record.fileSha256.empty()) line["sha256"] = record.fileSha256;
-  Append(DumpJson(line, -1));
+  return Append(DumpJson(line, -1), record.outcome == CameraOutcome::Delivered);
 }
+
+bool Journal::Flush() { return Append({}, true); }
 
 void Journal::Remove() {
   std::lock_guard lock(m_mutex);
   m_file.Remove();
 }
 
-void Journal::Append(const std::string& line) {
+std::optional<std::string> Journal::Failure() const {
   std::lock_guard lock(m_mutex);
-  std::string error;
-  if (!m_failed && !m_file.Append(line, error)) m_failed = true;
+  return m_failure;
+}
+
+bool Journal::Append(std::string line, bool durable) {
+  std::unique_lock lock(m_mutex);
+  if (m_failure) return false;
+  // An empty line asks only for what is queued to reach the disk.
+  if (!line.empty()) {
+    m_queued.push_back(std::move(line));
+    ++m_lastQueued;
+  }
+  const std::uint64_t mine = m_lastQueued;
+  while (durable && m_lastOnDisk < mine && !m_failure) {
+    if (m_flushing) {
+      m_flushed.wait(lock);
+      continue;
+    }
+    // This caller flushes every line queued so far, its own among them, in one write and sync.
+    m_flushing = true;
+    std::vector<std::string> lines = std::move(m_queued);
+    m_queued.clear();
+    const std::uint64_t last = m_lastQueued;
+    lock.unlock();
+    std::string error;
+    const bool written = m_file.Append(lines, error);
+    lock.lock();
+    m_flushing = false;
+    if (written)
+      m_lastOnDisk = last;
+    else
+      m_failure = error;
+    m_flushed.notify_all();
+  }
+  return !m_failure;
+}
+
+std::optional<std::string> JournalingObserver::Halt() {
+  if (const auto failure = m_journal.Failure())
+    return "the journal could not be written (" + *failure + ")";
+  return m_next.Halt();
 }
 
 bool IsJournal(const std::string& text) {
@@ -81,10 +153,14 @@ CameraList FailedFromJournal(const std::string& text) {
     // A line cut short by the crash is the last one, and says nothing yet.
     while (std::getline(lines, line)) {
       const Json event = Json::parse(line, nullptr, false);
-      if (!event.is_object() || event.value("event", "") != "ended") continue;
-      const auto camera = event.at("camera").get<std::size_t>();
-      delivered[camera] =
-          event.at("outcome").get<std::string>() == OutcomeName(CameraOutcome::Delivered);
+      if (!event.is_object()) continue;
+      const std::string what = event.value("event", "");
+      const auto camera = event.value("camera", std::size_t{0});
+      // Acknowledged in full is delivered, even when the run ended during the closing pause.
+      if (what == "acknowledged") delivered[camera] = true;
+      if (what == "ended")
+        delivered[camera] = delivered[camera] || event.at("outcome").get<std::string>() ==
+                                                     OutcomeName(CameraOutcome::Delivered);
     }
   } catch (const std::exception& error) {
     return ListError{std::string("not a tessaro-cli journal: ") + error.what()};

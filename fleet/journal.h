@@ -1,5 +1,7 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,44 +17,78 @@ namespace tessaro::fleet {
 
 // The record of a run while it runs, for endings that leave no report (SIGKILL, a crash, a power
 // cut): JSON Lines beside the report, each on disk before the run goes on. The first line lists the
-// whole run; then a line when a camera's frame starts and one when the camera ends, with its
-// outcome. A camera whose frame started and never ended may have part of it.
+// whole run; then a line when a camera's frame starts, one when the camera has acknowledged every
+// byte, and one when the camera ends, with its outcome. A camera whose frame started and never
+// ended may have part of it.
+//
+// The journal belongs to its run: created where none is, locked until the run ends, and removed
+// only by that run once its report is safe. Lines from all the workers share one flush to disk:
+// whoever comes while a flush is under way waits for the next, which takes every line queued by
+// then.
 class Journal {
  public:
   static std::string PathFor(const std::string& reportPath) { return reportPath + ".journal"; }
 
-  // Creates the journal and writes its first line; empty with the reason when it cannot. The
-  // jobs must outlive the journal.
-  static std::unique_ptr<Journal> Begin(const std::string& path, const std::vector<CameraJob>& jobs,
-                                        std::string& error);
-  Journal(platform::JournalFile file, const std::vector<CameraJob>& jobs)
-      : m_file(std::move(file)), m_jobs(&jobs) {}
+  // Creates the journal and writes its first line; empty with the reason when it cannot, when a
+  // run on this report holds a journal there or one left it there. The jobs must outlive the
+  // journal. Temporary files of the report left by dead runs are removed once it is held.
+  static std::unique_ptr<Journal> Begin(const std::string& reportPath,
+                                        const std::vector<CameraJob>& jobs, std::string& error);
+  Journal(platform::JournalFile file, std::string path, const std::vector<CameraJob>& jobs)
+      : m_file(std::move(file)), m_path(std::move(path)), m_jobs(&jobs) {}
 
-  void FrameStarted(std::size_t camera);
-  void Ended(std::size_t camera, const CameraRecord& record);
+  // Each true once the line is on disk (or, for an end that sent nothing, queued for the next
+  // flush); false once the journal could not be written. A frame starts, and an acknowledged or
+  // delivered camera goes on, only once its line is on disk: a resume must never send them again.
+  // A camera that ended without delivery needs no flush of its own: had its line been lost, the
+  // resume would run it again, as it runs it anyway.
+  bool FrameStarted(std::size_t camera);
+  bool Acknowledged(std::size_t camera);
+  bool Ended(std::size_t camera, const CameraRecord& record);
+  // Puts every queued line on disk; false once the journal could not be written.
+  bool Flush();
   // The report is safe: the journal goes.
   void Remove();
 
+  const std::string& Path() const { return m_path; }
+  // Why the journal stopped being written (a full disk, an I/O error); empty while it keeps up.
+  std::optional<std::string> Failure() const;
+
  private:
-  void Append(const std::string& line);
+  bool Append(std::string line, bool durable = true);
 
   platform::JournalFile m_file;
+  std::string m_path;
   const std::vector<CameraJob>* m_jobs;
-  std::mutex m_mutex;
-  bool m_failed = false;  // a full disk: the run goes on, the report will tell
+
+  mutable std::mutex m_mutex;
+  std::condition_variable m_flushed;
+  std::vector<std::string> m_queued;
+  std::uint64_t m_lastQueued = 0;   // lines numbered as they come
+  std::uint64_t m_lastOnDisk = 0;   // every line up to this one is on disk
+  bool m_flushing = false;
+  std::optional<std::string> m_failure;
 };
 
-// Passes every event on and keeps the journal.
+// Passes every event on and keeps the journal. A camera's frame begins only once its line is on
+// disk; once the journal cannot be written, no further camera starts.
 class JournalingObserver final : public FleetObserver {
  public:
   JournalingObserver(FleetObserver& next, Journal& journal) : m_next(next), m_journal(journal) {}
+  std::optional<std::string> Halt() override;
   void Starting(std::size_t camera) override { m_next.Starting(camera); }
   void Connecting(std::size_t camera, int attempt) override { m_next.Connecting(camera, attempt); }
+  bool MayBeginFrame(std::size_t camera) override {
+    return m_journal.FrameStarted(camera) && m_next.MayBeginFrame(camera);
+  }
   void Sending(std::size_t camera, std::uint64_t frameBytes) override {
-    m_journal.FrameStarted(camera);
     m_next.Sending(camera, frameBytes);
   }
   void Position(std::size_t camera, int position) override { m_next.Position(camera, position); }
+  void Acknowledged(std::size_t camera) override {
+    m_journal.Acknowledged(camera);
+    m_next.Acknowledged(camera);
+  }
   void Pausing(std::size_t camera) override { m_next.Pausing(camera); }
   void Message(std::size_t camera, platform::MessageKind kind, const std::string& text) override {
     m_next.Message(camera, kind, text);
@@ -71,8 +107,8 @@ class JournalingObserver final : public FleetObserver {
 
 // True when the text is a journal rather than a report (its first line says so).
 bool IsJournal(const std::string& text);
-// The cameras of a journal not recorded delivered: never started, failed, or started and never
-// ended (lost). Checked as a batch file is.
+// The cameras of a journal not recorded delivered (or acknowledged in full): never started,
+// failed, or started and never ended (lost). Checked as a batch file is.
 CameraList FailedFromJournal(const std::string& text);
 
 }  // namespace tessaro::fleet

@@ -53,44 +53,64 @@ std::optional<CameraOutcome> OutcomeNamed(const std::string& name) {
   return std::nullopt;
 }
 
+namespace {
+
+Json CameraJson(const CameraRecord& record) {
+  const bool ran = record.outcome != CameraOutcome::NotStarted || record.attempts > 0;
+  Json camera = {{"ip", record.job.ip}};
+  PutText(camera, "channel", record.job.channelText);
+  camera.update(Json{
+      {"channelByte", OrNull(record.channelByte)},
+      {"modelCode", OrNull(record.modelCode)},
+  });
+  PutText(camera, "file", record.job.path);
+  camera.update(Json{
+      {"fileSize", OrNull(record.fileSize)},
+      {"sha256", record.fileSha256.empty() ? Json(nullptr) : Json(record.fileSha256)},
+      {"frameBytes", record.frameBytes ? Json(record.frameBytes) : Json(nullptr)},
+      {"bytesAcknowledged", OrNull(record.bytesAcknowledged)},
+      {"outcome", OutcomeName(record.outcome)},
+      {"message", record.message},
+      {"detail", record.detail},
+      {"attempts", record.attempts},
+      {"started", ran ? Json(Timestamp(record.started)) : Json(nullptr)},
+      {"finished", ran ? Json(Timestamp(record.finished)) : Json(nullptr)},
+      {"throughputMBps", record.throughputMBps
+                             ? Json(std::round(*record.throughputMBps * 1000) / 1000)
+                             : Json(nullptr)},
+  });
+  if (record.connectMilliseconds)
+    camera["connectMilliseconds"] = std::round(*record.connectMilliseconds * 1000) / 1000;
+  return camera;
+}
+
+}  // namespace
+
 std::string ReportJson(const std::vector<CameraRecord>& records,
                        std::chrono::system_clock::time_point started,
-                       std::chrono::system_clock::time_point finished) {
-  Json cameras = Json::array();
-  for (const CameraRecord& record : records) {
-    const bool ran = record.outcome != CameraOutcome::NotStarted || record.attempts > 0;
-    Json camera = {{"ip", record.job.ip}};
-    PutText(camera, "channel", record.job.channelText);
-    camera.update(Json{
-        {"channelByte", OrNull(record.channelByte)},
-        {"modelCode", OrNull(record.modelCode)},
-    });
-    PutText(camera, "file", record.job.path);
-    camera.update(Json{
-        {"fileSize", OrNull(record.fileSize)},
-        {"sha256", record.fileSha256.empty() ? Json(nullptr) : Json(record.fileSha256)},
-        {"frameBytes", record.frameBytes ? Json(record.frameBytes) : Json(nullptr)},
-        {"bytesAcknowledged", OrNull(record.bytesAcknowledged)},
-        {"outcome", OutcomeName(record.outcome)},
-        {"message", record.message},
-        {"detail", record.detail},
-        {"attempts", record.attempts},
-        {"started", ran ? Json(Timestamp(record.started)) : Json(nullptr)},
-        {"finished", ran ? Json(Timestamp(record.finished)) : Json(nullptr)},
-        {"throughputMBps", record.throughputMBps
-                               ? Json(std::round(*record.throughputMBps * 1000) / 1000)
-                               : Json(nullptr)},
-    });
-    if (record.connectMilliseconds)
-      camera["connectMilliseconds"] = std::round(*record.connectMilliseconds * 1000) / 1000;
-    cameras.push_back(std::move(camera));
+                       std::chrono::system_clock::time_point finished, const std::string& source) {
+  Json report = {{"tool", "tessaro-cli"},
+                 {"version", TESSARO_FILE_VERSION},
+                 {"started", Timestamp(started)},
+                 {"finished", Timestamp(finished)}};
+  if (!source.empty()) PutText(report, "source", source);
+  report["cameras"] = Json::array();
+  if (records.empty()) return DumpJson(report, 2) + "\n";
+  // One camera at a time into the text, as the whole document would print them: a report of
+  // 100 000 cameras never stands in memory as one tree of JSON values.
+  std::string text = DumpJson(report, 2);
+  text.erase(text.rfind('['));
+  text += "[";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    std::string camera = DumpJson(CameraJson(records[i]), 2);
+    text += i == 0 ? "\n    " : ",\n    ";
+    for (const char c : camera) {
+      text += c;
+      if (c == '\n') text += "    ";
+    }
   }
-  const Json report = {{"tool", "tessaro-cli"},
-                       {"version", TESSARO_FILE_VERSION},
-                       {"started", Timestamp(started)},
-                       {"finished", Timestamp(finished)},
-                       {"cameras", cameras}};
-  return DumpJson(report, 2) + "\n";
+  text += "\n  ]\n}\n";
+  return text;
 }
 
 bool WriteReport(const std::string& utf8Path, const std::string& json, std::string& error) {
@@ -126,6 +146,9 @@ CameraList FailedFromRecord(const std::string& text) {
 }
 
 CameraList ReadFailedFromReport(const std::string& utf8Path) {
+  if (platform::JournalStateOf(utf8Path) == platform::JournalState::InUse)
+    return ListError{"a run still holds this journal and may yet deliver its cameras: wait for it "
+                     "to end"};
   auto text = ReadListFile(utf8Path, REPORT_MAX_BYTES, "report");
   if (auto* error = std::get_if<ListError>(&text)) return *error;
   return FailedFromRecord(std::get<std::string>(text));

@@ -54,9 +54,11 @@ struct CameraRecord {
 };
 
 // The report as JSON: the run's start and end, and one entry per camera in batch order.
+// `source`, when given, names the report or journal whose cameras the run took again.
 std::string ReportJson(const std::vector<CameraRecord>& records,
                        std::chrono::system_clock::time_point started,
-                       std::chrono::system_clock::time_point finished);
+                       std::chrono::system_clock::time_point finished,
+                       const std::string& source = {});
 // Written whole or not at all: an older report at the path stays whole when the new one cannot be
 // written. False with the system's reason.
 bool WriteReport(const std::string& utf8Path, const std::string& json, std::string& error);
@@ -68,7 +70,8 @@ bool WriteReport(platform::OutputFile& file, const std::string& json, std::strin
 inline constexpr std::size_t REPORT_MAX_BYTES = 256 * 1024 * 1024;
 
 // The cameras of an earlier report, or of a journal its run left, that were not delivered. Passes
-// the same check as a batch file.
+// the same check as a batch file. A journal whose run still holds it is refused: that run may yet
+// deliver them.
 CameraList ReadFailedFromReport(const std::string& utf8Path);
 CameraList FailedFromRecord(const std::string& text);
 

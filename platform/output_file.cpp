@@ -1,5 +1,7 @@
 #include "platform/output_file.h"
 
+#include <filesystem>
+#include <string_view>
 #include <utility>
 
 namespace tessaro::platform {
@@ -34,5 +36,24 @@ JournalFile& JournalFile::operator=(JournalFile&& other) noexcept {
 }
 
 JournalFile::~JournalFile() { Close(); }
+
+void RemoveAbandonedTemporaries(const std::string& target) {
+  const std::filesystem::path path(std::u8string(target.begin(), target.end()));
+  const std::u8string prefix = path.filename().u8string() + u8".tmp-";
+  std::error_code error;
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::u8string name = entry.path().filename().u8string();
+    if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
+    const std::u8string_view digits = std::u8string_view(name).substr(prefix.size());
+    unsigned long processId = 0;
+    bool number = digits.size() <= 10;
+    for (const char8_t digit : digits) {
+      number = number && digit >= u8'0' && digit <= u8'9';
+      processId = processId * 10 + static_cast<unsigned long>(digit - u8'0');
+    }
+    if (number && !ProcessRuns(processId)) std::filesystem::remove(entry.path(), error);
+  }
+}
 
 }  // namespace tessaro::platform

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessaro::platform {
 
@@ -43,21 +44,31 @@ class OutputFile {
   std::string m_target, m_temporary;
 };
 
+// Whether a journal is there, and whether a live run holds it.
+enum class JournalState {
+  Absent,     // no file at the path
+  Abandoned,  // a file nobody holds: its run ended without removing it (a crash, SIGKILL)
+  InUse,      // a running program holds its lock
+};
+JournalState JournalStateOf(const std::string& path);
+
 // A log of lines, each on disk before Append returns, so that what it says survives a crash or a
-// power cut. Paths are UTF-8.
+// power cut. It belongs to one run: created only where no file is, and locked for as long as the
+// object lives, so that no other run writes, removes or resumes it meanwhile. Paths are UTF-8.
 class JournalFile {
  public:
+  // Empty with the system's reason when the file exists already or cannot be created and locked.
   static std::optional<JournalFile> Create(const std::string& path, std::string& error);
 
   JournalFile(JournalFile&& other) noexcept;
   JournalFile& operator=(JournalFile&& other) noexcept;
   JournalFile(const JournalFile&) = delete;
   JournalFile& operator=(const JournalFile&) = delete;
-  ~JournalFile();  // closes; the file stays
+  ~JournalFile();  // closes and unlocks; the file stays
 
-  // Writes the line and a newline, and flushes them to disk.
-  bool Append(const std::string& line, std::string& error);
-  // Closes and deletes the file: the record it kept is safe elsewhere.
+  // Writes the lines, each with a newline, in one piece, and flushes them to disk.
+  bool Append(const std::vector<std::string>& lines, std::string& error);
+  // Deletes the file while still holding it, then closes: the record it kept is safe elsewhere.
   void Remove();
 
  private:
@@ -69,6 +80,12 @@ class JournalFile {
   Handle m_handle = kNoHandle;
   std::string m_path;
 };
+
+// Removes the temporary files beside `target` (`target`.tmp-PID) that a process no longer running
+// left behind; those of running processes stay.
+void RemoveAbandonedTemporaries(const std::string& target);
+// Whether the process with this id still runs (the temporaries' owners).
+bool ProcessRuns(unsigned long processId);
 
 // True when both paths name one existing file (the same file by another name, a link included).
 bool SameFile(const std::string& first, const std::string& second);

@@ -1,6 +1,8 @@
 // Records written whole on POSIX systems: a temporary file, fsync, rename.
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,17 +78,34 @@ void OutputFile::Abandon() {
   m_temporary.clear();
 }
 
+JournalState JournalStateOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? JournalState::Absent : JournalState::Abandoned;
+  // The owner holds an exclusive lock: a shared one is refused while it lives.
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held ? JournalState::InUse : JournalState::Abandoned;
+}
+
 std::optional<JournalFile> JournalFile::Create(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) {
     error = Reason("cannot create", path);
+    return std::nullopt;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = Reason("cannot lock", path);
+    ::close(fd);
+    ::unlink(path.c_str());
     return std::nullopt;
   }
   return JournalFile(fd, path);
 }
 
-bool JournalFile::Append(const std::string& line, std::string& error) {
-  const std::string text = line + "\n";
+bool JournalFile::Append(const std::vector<std::string>& lines, std::string& error) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
   const char* data = text.data();
   std::size_t count = text.size();
   while (count > 0) {
@@ -107,14 +126,18 @@ bool JournalFile::Append(const std::string& line, std::string& error) {
 }
 
 void JournalFile::Close() {
-  if (m_handle != kNoHandle) ::close(static_cast<int>(m_handle));
+  if (m_handle != kNoHandle) ::close(static_cast<int>(m_handle));  // the lock goes with it
   m_handle = kNoHandle;
 }
 
 void JournalFile::Remove() {
-  Close();
   if (!m_path.empty()) ::unlink(m_path.c_str());
   m_path.clear();
+  Close();
+}
+
+bool ProcessRuns(unsigned long processId) {
+  return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
 }
 
 bool SameFile(const std::string& first, const std::string& second) {

@@ -75,18 +75,53 @@ void OutputFile::Abandon() {
   m_temporary.clear();
 }
 
+namespace {
+// The lock is on one byte far past any journal's end: Windows' locks keep others from reading
+// what they cover, and a journal is read by whoever asks whether its run ended.
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+
+bool LockJournal(HANDLE file, DWORD flags) {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockOffsetHigh;
+  return ::LockFileEx(file, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+}  // namespace
+
+JournalState JournalStateOf(const std::string& path) {
+  const HANDLE file = ::CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return JournalState::Absent;
+    return error == ERROR_SHARING_VIOLATION ? JournalState::InUse : JournalState::Abandoned;
+  }
+  const bool held = !LockJournal(file, 0);
+  ::CloseHandle(file);  // releases the shared lock just taken, if it was
+  return held ? JournalState::InUse : JournalState::Abandoned;
+}
+
 std::optional<JournalFile> JournalFile::Create(const std::string& path, std::string& error) {
-  const HANDLE file = ::CreateFileW(WidenUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      ::CreateFileW(WidenUtf8(path).c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = Reason("cannot create", path);
+    return std::nullopt;
+  }
+  if (!LockJournal(file, LOCKFILE_EXCLUSIVE_LOCK)) {
+    error = Reason("cannot lock", path);
+    ::CloseHandle(file);
+    ::DeleteFileW(WidenUtf8(path).c_str());
     return std::nullopt;
   }
   return JournalFile(reinterpret_cast<std::intptr_t>(file), path);
 }
 
-bool JournalFile::Append(const std::string& line, std::string& error) {
-  const std::string text = line + "\r\n";
+bool JournalFile::Append(const std::vector<std::string>& lines, std::string& error) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
   DWORD written = 0;
   if (!::WriteFile(AsHandle(m_handle), text.data(), static_cast<DWORD>(text.size()), &written,
                    nullptr) ||
@@ -98,14 +133,23 @@ bool JournalFile::Append(const std::string& line, std::string& error) {
 }
 
 void JournalFile::Close() {
-  if (m_handle != kNoHandle) ::CloseHandle(AsHandle(m_handle));
+  if (m_handle != kNoHandle) ::CloseHandle(AsHandle(m_handle));  // the lock goes with it
   m_handle = kNoHandle;
 }
 
 void JournalFile::Remove() {
-  Close();
+  // Opened with FILE_SHARE_DELETE: deleted while still held, gone once closed.
   if (!m_path.empty()) ::DeleteFileW(WidenUtf8(m_path).c_str());
   m_path.clear();
+  Close();
+}
+
+bool ProcessRuns(unsigned long processId) {
+  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, processId);
+  if (!process) return ::GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
+  const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  ::CloseHandle(process);
+  return running;
 }
 
 bool SameFile(const std::string& first, const std::string& second) {

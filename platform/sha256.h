@@ -17,7 +17,8 @@ class Sha256 {
   Sha256& operator=(Sha256&& other) noexcept;
 
   void Update(const std::uint8_t* data, std::size_t count);
-  // Lower-case hex of the digest of everything given so far; more may follow.
+  // Lower-case hex of the digest of everything given so far; more may follow. Empty when the
+  // system could not hash (no memory, no algorithm): never a wrong digest, never an exception.
   std::string HexDigest() const;
 
  private:

@@ -3,8 +3,6 @@
 
 #include <bcrypt.h>
 
-#include <stdexcept>
-
 #include "platform/sha256.h"
 
 namespace tessaro::platform {
@@ -19,10 +17,12 @@ struct Sha256::State {
 };
 
 Sha256::Sha256() : m_state(std::make_unique<State>()) {
+  // Without memory or the algorithm the hash stays unavailable: Update does nothing and the
+  // digest is empty, which every caller takes as "unknown".
   if (::BCryptOpenAlgorithmProvider(&m_state->algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) !=
           0 ||
       ::BCryptCreateHash(m_state->algorithm, &m_state->hash, nullptr, 0, nullptr, 0, 0) != 0)
-    throw std::runtime_error("SHA-256 is not available");
+    m_state->hash = nullptr;
 }
 
 Sha256::~Sha256() = default;
@@ -30,6 +30,7 @@ Sha256::Sha256(Sha256&& other) noexcept = default;
 Sha256& Sha256::operator=(Sha256&& other) noexcept = default;
 
 void Sha256::Update(const std::uint8_t* data, std::size_t count) {
+  if (!m_state->hash) return;
   constexpr std::size_t kLargest = ULONG{1} << 30;  // the length is a ULONG
   while (count > 0) {
     const std::size_t piece = count < kLargest ? count : kLargest;
@@ -43,7 +44,7 @@ std::string Sha256::HexDigest() const {
   // Finished on a duplicate, so the hash can go on.
   BCRYPT_HASH_HANDLE copy = nullptr;
   UCHAR digest[32];
-  const bool done = ::BCryptDuplicateHash(m_state->hash, &copy, nullptr, 0, 0) == 0 &&
+  const bool done = m_state->hash && ::BCryptDuplicateHash(m_state->hash, &copy, nullptr, 0, 0) == 0 &&
                     ::BCryptFinishHash(copy, digest, sizeof digest, 0) == 0;
   if (copy) ::BCryptDestroyHash(copy);
   return done ? Hex(digest, sizeof digest) : std::string();

@@ -1,7 +1,5 @@
 #include <openssl/evp.h>
 
-#include <stdexcept>
-
 #include "platform/sha256.h"
 
 namespace tessaro::platform {
@@ -12,8 +10,12 @@ struct Sha256::State {
 };
 
 Sha256::Sha256() : m_state(std::make_unique<State>()) {
-  if (!m_state->context || EVP_DigestInit_ex(m_state->context, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 is not available");
+  // Without memory or the algorithm the hash stays unavailable: Update does nothing and the
+  // digest is empty, which every caller takes as "unknown".
+  if (m_state->context && EVP_DigestInit_ex(m_state->context, EVP_sha256(), nullptr) != 1) {
+    EVP_MD_CTX_free(m_state->context);
+    m_state->context = nullptr;
+  }
 }
 
 Sha256::~Sha256() = default;
@@ -21,7 +23,7 @@ Sha256::Sha256(Sha256&& other) noexcept = default;
 Sha256& Sha256::operator=(Sha256&& other) noexcept = default;
 
 void Sha256::Update(const std::uint8_t* data, std::size_t count) {
-  EVP_DigestUpdate(m_state->context, data, count);
+  if (m_state->context) EVP_DigestUpdate(m_state->context, data, count);
 }
 
 std::string Sha256::HexDigest() const {
@@ -29,7 +31,7 @@ std::string Sha256::HexDigest() const {
   State copy;
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  if (!copy.context || EVP_MD_CTX_copy_ex(copy.context, m_state->context) != 1 ||
+  if (!m_state->context || !copy.context || EVP_MD_CTX_copy_ex(copy.context, m_state->context) != 1 ||
       EVP_DigestFinal_ex(copy.context, digest, &size) != 1)
     return {};
   return Hex(digest, size);

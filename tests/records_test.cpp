@@ -16,6 +16,7 @@
 #include "support/run_process.h"
 #include "support/stand_in_fleet.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace tessaro {
 namespace {
@@ -118,8 +119,10 @@ TEST(Records, TerminatingSignalsStillWriteTheReport) {
     const auto result =
         RunCli({"--batch", batch, "--jobs", "1", "--port", fleet.Port(), "--send-buffer", "10240",
                 "--stall-timeout", "60", "--report", report},
-               [signal](pid_t cli) {
-                 std::this_thread::sleep_for(milliseconds(800));
+               [signal, &report](pid_t cli) {
+                 testing::WaitUntil([&] {
+                   return testing::JournalEvents(report + ".journal", "frame-started", 0) == 1;
+                 });
                  ::kill(cli, signal);
                });
 
@@ -198,8 +201,11 @@ TEST(Records, JournalAfterSigkillRetriesExactlyTheCamerasNotDelivered) {
     // The first camera takes about its two-second pause; the second then hangs.
     const auto result = RunCli({"--batch", batch, "--jobs", "1", "--port", fleet.Port(),
                                 "--send-buffer", "10240", "--report", report},
-                               [](pid_t cli) {
-                                 std::this_thread::sleep_for(milliseconds(3500));
+                               [&journal](pid_t cli) {
+                                 // Killed once the first camera has ended and the second hangs.
+                                 testing::WaitUntil([&] {
+                                   return testing::JournalEvents(journal, "frame-started", 1) == 1;
+                                 });
                                  ::kill(cli, SIGKILL);
                                });
     EXPECT_EQ(result.exitCode, 128 + SIGKILL) << result.err;
@@ -209,6 +215,19 @@ TEST(Records, JournalAfterSigkillRetriesExactlyTheCamerasNotDelivered) {
   }
   ASSERT_FALSE(std::filesystem::exists(report));
   ASSERT_TRUE(std::filesystem::exists(journal));
+  const std::vector<std::uint8_t> kept = ReadBytes(journal);
+
+  // A run on the same report neither wipes the journal nor sends anything: it says how to resume.
+  {
+    Fleet blocked({ExpectingNothing(), ExpectingNothing(), ExpectingNothing()});
+    const auto refused = RunCli({"--batch", batch, "--port", blocked.Port(), "--report", report});
+    EXPECT_EQ(refused.exitCode, 2) << refused.err;
+    EXPECT_NE(refused.err.find("did not end: resume with --retry-failed " + journal),
+              std::string::npos)
+        << refused.err;
+    for (std::size_t camera : {0u, 1u, 2u}) EXPECT_FALSE(blocked.Report(camera));
+    EXPECT_EQ(ReadBytes(journal), kept);
+  }
 
   Fleet again({ExpectingNothing(), Serving(), Serving()});
   const std::string second = (dir.Path() / "second.json").string();
@@ -363,6 +382,168 @@ TEST(Records, ReportEntriesAreCheckedAndDryRunsAreRecorded) {
   EXPECT_EQ(camera["modelCode"], 2);
   EXPECT_EQ(camera["channelByte"], 0x0A);
   EXPECT_EQ(camera["frameBytes"], 1007);
+}
+
+// A journal belongs to its run: a second run on the same report is refused and sends nothing, the
+// journal the first one holds cannot be resumed meanwhile, and the first ends as if alone.
+TEST(Records, ARunOwnsItsJournalUntilItEnds) {
+  testing::TempDir dir;
+  const auto firmware = testing::PatternBytes(1'000'000);
+  dir.Write("R7Z42P_fw.bin", firmware);
+  const std::string csv = "127.0.0.2,1,R7Z42P_fw.bin\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  const std::string report = (dir.Path() / "report.json").string();
+  const std::string journal = report + ".journal";
+  Fleet fleet({Serving(
+      {.stopReadingAfter = 100000, .hold = std::chrono::seconds(2), .receiveBuffer = 4096})});
+  Fleet other({ExpectingNothing()});
+  testing::ProcessResult second, resumed;
+
+  const auto first = RunCli(
+      {"--batch", batch, "--port", fleet.Port(), "--send-buffer", "10240", "--report", report},
+      [&](pid_t) {
+        ASSERT_TRUE(testing::WaitUntil(
+            [&] { return testing::JournalEvents(journal, "frame-started", 0) == 1; }));
+        second = RunCli({"--batch", batch, "--port", other.Port(), "--report", report});
+        resumed = RunCli({"--retry-failed", journal, "--port", other.Port()});
+      });
+
+  EXPECT_EQ(second.exitCode, 2) << second.err;
+  EXPECT_NE(second.err.find("another run on " + report + " is going"), std::string::npos)
+      << second.err;
+  EXPECT_EQ(resumed.exitCode, 2) << resumed.err;
+  EXPECT_NE(resumed.err.find("a run still holds this journal"), std::string::npos) << resumed.err;
+  EXPECT_FALSE(other.Report(0)) << "a refused run connected to a camera";
+  // The first run was not disturbed: it ended, wrote its report and removed its own journal.
+  EXPECT_EQ(first.exitCode, 5) << first.err;
+  EXPECT_TRUE(std::filesystem::exists(report));
+  EXPECT_FALSE(std::filesystem::exists(journal));
+}
+
+// A camera that acknowledged every byte is recorded so before the closing pause: killed during
+// the pause, the resume does not send it again, and the empty resume still writes its report.
+TEST(Records, KilledInTheClosingPauseTheAcknowledgedCameraIsNotSentAgain) {
+  testing::TempDir dir;
+  const auto firmware = testing::PatternBytes(200'000);
+  dir.Write("R7Z42P_fw.bin", firmware);
+  const std::string csv = "127.0.0.2,1,R7Z42P_fw.bin\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  const std::string report = (dir.Path() / "report.json").string();
+  const std::string journal = report + ".journal";
+  {
+    Fleet fleet({Serving()});
+    const auto killed =
+        RunCli({"--batch", batch, "--port", fleet.Port(), "--report", report}, [&](pid_t cli) {
+          testing::WaitUntil([&] { return testing::JournalEvents(journal, "acknowledged", 0); });
+          ::kill(cli, SIGKILL);
+        });
+    EXPECT_EQ(killed.exitCode, 128 + SIGKILL) << killed.err;
+    EXPECT_EQ(testing::JournalEvents(journal, "ended"), 0) << "killed after the pause, not in it";
+    const auto connection = fleet.Report(0);
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->bytes, testing::ExpectedFrame(1, 1, firmware));
+  }
+  Fleet again({ExpectingNothing()});
+  const std::string second = (dir.Path() / "second.json").string();
+
+  const auto result =
+      RunCli({"--retry-failed", journal, "--port", again.Port(), "--report", second});
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_FALSE(again.Report(0)) << "an acknowledged camera was sent a second frame";
+  std::ifstream in(second);
+  const Json written = Json::parse(in);
+  EXPECT_EQ(written["source"], journal);
+  EXPECT_TRUE(written["cameras"].empty());
+}
+
+// Temporary reports of runs that no longer live are removed by the next run that takes the
+// journal; a live process's stay.
+TEST(Records, TheNextRunRemovesTemporaryReportsOfDeadRuns) {
+  testing::TempDir dir;
+  const std::string report = (dir.Path() / "report.json").string();
+  pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string leftover = report + ".tmp-" + std::to_string(dead);
+  const std::string live = report + ".tmp-" + std::to_string(::getppid());
+  { std::ofstream(leftover) << "{"; }
+  { std::ofstream(live) << "{"; }
+  const std::string csv = "127.0.0.2,1,R7Z42P_fw.bin\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+
+  const auto result = RunCli({"--batch", batch, "--port", "1", "--report", report});
+
+  EXPECT_EQ(result.exitCode, 4) << result.err;  // no such file
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_TRUE(std::filesystem::exists(live));
+}
+
+// A journal that cannot be written stops the run: no further camera starts, the exit says the
+// record is incomplete, and nothing tells the operator to resume from the journal. A small tmpfs
+// of its own is the full disk; mounting it needs root, as in CI.
+TEST(Records, AJournalThatCannotBeWrittenStopsTheRun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  testing::TempDir dir;
+  const std::string disk = (dir.Path() / "disk").string();
+  std::filesystem::create_directory(disk);
+  const std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + disk + "'";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "this machine mounts no tmpfs here";
+  struct Unmount {
+    std::string disk;
+    ~Unmount() { std::system(("umount '" + disk + "'").c_str()); }
+  } unmount{disk};
+  // One page left: the journal's first line fits, forty cameras' lines do not.
+  { std::ofstream(disk + "/filler", std::ios::binary) << std::string(60 * 1024, 'x'); }
+  std::string csv;
+  for (int i = 2; i < 42; ++i) csv += "127.0.1." + std::to_string(i) + ",1,R7Z42P_fw.bin\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  dir.Write("R7Z42P_fw.bin", testing::PatternBytes(1000));
+  const std::string report = disk + "/report.json";
+
+  const auto result = RunCli({"--batch", batch, "--port", "1", "--jobs", "1", "--report", report});
+
+  EXPECT_EQ(result.exitCode, 6) << result.err;
+  EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("no further camera was started"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("--retry-failed"), std::string::npos)
+      << "pointed to a journal it could not write: " << result.err;
+  EXPECT_LT(testing::JournalEvents(report + ".journal", "ended"), 40);
+}
+
+// Where the system gives no thread at all (a process limit), nothing aborts: every camera is
+// not-started with the reason, and the report is written.
+TEST(Records, NoThreadToBeHadEndsCleanlyWithTheReport) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+  testing::TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  dir.Write("R7Z42P_fw.bin", testing::PatternBytes(1000));
+  const std::string csv = "127.0.0.2,1,R7Z42P_fw.bin\n127.0.0.3,1,R7Z42P_fw.bin\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  std::filesystem::permissions(batch, std::filesystem::perms::all);
+  const std::string report = (dir.Path() / "report.json").string();
+  // A limit of one process for a user that runs nothing else: the program itself, no thread. (The
+  // leak checker of a sanitizer build needs a thread of its own at the exit.)
+  const std::string command =
+      "exec setpriv --reuid=nobody --regid=nogroup --clear-groups /bin/bash -c \"ulimit -u 1 && "
+      "ASAN_OPTIONS=detect_leaks=0 exec '" + std::string(TESSARO_CLI_PATH) + "' --batch '" + batch +
+      "' --port 1 --report '" + report + "'\"";
+
+  const auto result = testing::RunProcess("/bin/sh", {"-c", command});
+
+  if (result.exitCode == 126 || result.exitCode == 127)
+    GTEST_SKIP() << "the build cannot be run as another user here: " << result.err;
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  EXPECT_EQ(result.err.find("terminate"), std::string::npos) << result.err;
+  ASSERT_TRUE(std::filesystem::exists(report)) << result.err;
+  std::ifstream in(report);
+  const Json cameras = Json::parse(in).at("cameras");
+  ASSERT_EQ(cameras.size(), 2u);
+  for (const Json& camera : cameras) {
+    EXPECT_EQ(camera["outcome"], "not-started");
+    EXPECT_NE(camera["detail"].get<std::string>().find("no thread"), std::string::npos);
+  }
 }
 
 }  // namespace

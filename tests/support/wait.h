@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace tessaro::testing {
+
+// Waits until `condition` holds, looking again every few milliseconds, for at most `limit`: true
+// when it held. For what another process does (a line in its journal), which no latch can tell.
+inline bool WaitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// How many lines of a run's journal record `event` ("frame-started", "acknowledged", "ended"),
+// for one camera or, without one, for any.
+inline int JournalEvents(const std::string& path, const std::string& event,
+                         std::optional<std::size_t> camera = std::nullopt) {
+  std::ifstream in(path);
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line)) {
+    const auto entry = nlohmann::json::parse(line, nullptr, false);
+    if (entry.is_object() && entry.value("event", "") == event &&
+        (!camera || entry.value("camera", std::size_t{0}) == *camera))
+      ++count;
+  }
+  return count;
+}
+
+}  // namespace tessaro::testing
