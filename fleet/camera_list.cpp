@@ -65,8 +65,10 @@ constexpr std::string_view BATCH_COLUMNS[] = {"ip", "channel", "file"};
 
 std::string ColumnList() {
   std::string list;
-  for (const std::string_view column : BATCH_COLUMNS)
-    list += (list.empty() ? "" : ",") + std::string(column);
+  for (const std::string_view column : BATCH_COLUMNS) {
+    if (!list.empty()) list += ',';
+    list += column;
+  }
   return list;
 }
 

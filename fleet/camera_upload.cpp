@@ -184,22 +184,22 @@ CameraRecord UploadCamera(const CameraJob& job, const UploadSettings& settings, 
                                     .firmwarePath = job.path,
                                     .port = settings.port};
   // A large buffer takes much more than the camera has: progress then follows what it acknowledged.
-  const engine::LoadOptions options{.waitForAcknowledgement = true,
-                                    .progressBasis = settings.sendBufferSize
-                                                         ? engine::ProgressBasis::Written
-                                                         : engine::ProgressBasis::Acknowledged,
-                                    .stallTimeout = settings.stallTimeout,
-                                    .prebuiltPayload = &*payload,
-                                    .pauseAfterFailedConnect = false,
-                                    .pausing = [&socket, &events, &draft] {
-                                      // Known now, before the pause: a record of it survives an
-                                      // end during the pause.
-                                      if (events.acknowledged &&
-                                          engine::CheckDelivery(socket, draft.record.frameBytes)
-                                                  .delivery == engine::Delivery::Confirmed)
-                                        events.acknowledged();
-                                      if (events.pausing) events.pausing();
-                                    }};
+  const engine::LoadOptions options{
+      .waitForAcknowledgement = true,
+      .progressBasis = settings.sendBufferSize ? engine::ProgressBasis::Written
+                                               : engine::ProgressBasis::Acknowledged,
+      .stallTimeout = settings.stallTimeout,
+      .prebuiltPayload = &*payload,
+      .pauseAfterFailedConnect = false,
+      .pausing = [&socket, &events, &draft] {
+        // Known now, before the pause: a record of it survives an
+        // end during the pause.
+        if (events.acknowledged &&
+            engine::CheckDelivery(socket, draft.record.frameBytes).delivery ==
+                engine::Delivery::Confirmed)
+          events.acknowledged();
+        if (events.pausing) events.pausing();
+      }};
   TimedProgress timed(progress);
   const engine::LoadOutcome outcome =
       LoadWithRetries(request, options, settings, socket, timed, draft.kept, sleeper, events,
@@ -220,9 +220,10 @@ CameraRecord DryRunCamera(const CameraJob& job, const UploadSettings& settings, 
   RecordDraft draft(job, messages);
   std::string refusal;
   std::shared_ptr<const FileImage> image = ImageFor(job, images, draft.kept, refusal);
-  if (!PayloadFor(job, image.get(), draft.record))
-    return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
+  const std::optional<engine::PayloadView> payload = PayloadFor(job, image.get(), draft.record);
+  if (!payload) return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
   draft.record.fileSha256 = image->Sha256();
+  draft.record.frameSha256 = FrameSha256(*payload);
   refusal = ChecksumRefusal(*image, settings.expectedSha256);
   if (!refusal.empty()) return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
   return draft.Finish(CameraOutcome::DryRun);

@@ -60,7 +60,7 @@ struct UploadEvents {
   std::function<void(int attempt)> connecting;     // attempt 1, then each retry
   std::function<void()> acknowledged;  // the camera's TCP acknowledged every byte of the frame
   std::function<void()> pausing;       // the frame is out; the Load's last pause begins
-  std::function<bool()> mayRetry;                  // false: no further connect attempts
+  std::function<bool()> mayRetry;      // false: no further connect attempts
 };
 
 // One camera from start to end: the file is checked before anything is connected (a refused file

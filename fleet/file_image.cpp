@@ -108,20 +108,13 @@ std::string ChecksumRefusal(const FileImage& image, const std::string& expectedS
          expectedSha256;
 }
 
-void PrintFrameSummary(const engine::PayloadView& payload, const std::string& fileSha256,
-                       std::ostream& out) {
+std::string FrameSha256(const engine::PayloadView& payload) {
   platform::Sha256 frame;
   const auto header = engine::FrameHeader(payload.length);
   frame.Update(header.data(), header.size());
   frame.Update(payload.prefix.data(), payload.prefix.size());
   frame.Update(payload.fileBytes, payload.length - engine::IMAGE_PREFIX_SIZE);
-  char channel[8];
-  std::snprintf(channel, sizeof channel, "0x%02x", payload.prefix[0]);
-  out << "model code:   " << unsigned{payload.prefix[1]} << "\n"
-      << "channel byte: " << channel << "\n"
-      << "frame length: " << engine::FrameBytes(payload.length) << " bytes\n"
-      << "file sha256:  " << fileSha256 << "\n"
-      << "frame sha256: " << frame.HexDigest() << "\n";
+  return frame.HexDigest();
 }
 
 bool WriteFrame(const engine::PayloadView& payload, platform::OutputFile& file,

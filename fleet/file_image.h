@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,10 +72,9 @@ class ImageStore {
 // error line that refuses the file.
 std::string ChecksumRefusal(const FileImage& image, const std::string& expectedSha256);
 
-// What a dry run shows: model code, channel byte, frame length and the SHA-256 of the file and
-// of the whole frame (header and payload; hashed only here, since only a dry run shows it).
-void PrintFrameSummary(const engine::PayloadView& payload, const std::string& fileSha256,
-                       std::ostream& out);
+// The SHA-256 of the whole frame as it would travel (header and payload); hashed only for a dry
+// run, which shows it.
+std::string FrameSha256(const engine::PayloadView& payload);
 
 // Writes the frame exactly as it would travel, whole or not at all; false with the reason.
 bool WriteFrame(const engine::PayloadView& payload, platform::OutputFile& file, std::string& error);

@@ -64,8 +64,8 @@ class Journal {
   mutable std::mutex m_mutex;
   std::condition_variable m_flushed;
   std::vector<std::string> m_queued;
-  std::uint64_t m_lastQueued = 0;   // lines numbered as they come
-  std::uint64_t m_lastOnDisk = 0;   // every line up to this one is on disk
+  std::uint64_t m_lastQueued = 0;  // lines numbered as they come
+  std::uint64_t m_lastOnDisk = 0;  // every line up to this one is on disk
   bool m_flushing = false;
   std::optional<std::string> m_failure;
 };

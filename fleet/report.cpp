@@ -55,36 +55,105 @@ std::optional<CameraOutcome> OutcomeNamed(const std::string& name) {
 
 namespace {
 
+using Put = void (*)(Json&, const CameraRecord&);
+bool Ran(const CameraRecord& record) {
+  return record.outcome != CameraOutcome::NotStarted || record.attempts > 0;
+}
+Json Rounded(double value) { return std::round(value * 1000) / 1000; }
+
+// Every field of a camera's entry, in the order written: what it means (the docs list the same,
+// checked by a test) and how it is written.
+struct CameraField {
+  ReportField field;
+  Put put;
+};
+constexpr CameraField kCameraFields[] = {
+    {{"ip", "the camera's address, as the list gave it"},
+     [](Json& j, const CameraRecord& r) { j["ip"] = r.job.ip; }},
+    {{"channel",
+      "the channel text, read as hexadecimal (channelHex: its exact bytes, when they "
+      "are not UTF-8)"},
+     [](Json& j, const CameraRecord& r) { PutText(j, "channel", r.job.channelText); }},
+    {{"channelByte", "the channel byte the frame carries; null when no frame was built"},
+     [](Json& j, const CameraRecord& r) { j["channelByte"] = OrNull(r.channelByte); }},
+    {{"modelCode", "the model code the frame carries, from the marker in the file's path"},
+     [](Json& j, const CameraRecord& r) { j["modelCode"] = OrNull(r.modelCode); }},
+    {{"file", "the firmware file, absolute (fileHex: its exact bytes, when they are not UTF-8)"},
+     [](Json& j, const CameraRecord& r) { PutText(j, "file", r.job.path); }},
+    {{"fileSize", "the file's length in bytes"},
+     [](Json& j, const CameraRecord& r) { j["fileSize"] = OrNull(r.fileSize); }},
+    {{"sha256", "the SHA-256 of the file (hex); null when it was not read"},
+     [](Json& j, const CameraRecord& r) {
+       j["sha256"] = r.fileSha256.empty() ? Json(nullptr) : Json(r.fileSha256);
+     }},
+    {{"frameBytes", "the whole frame's length on the wire"},
+     [](Json& j, const CameraRecord& r) {
+       j["frameBytes"] = r.frameBytes ? Json(r.frameBytes) : Json(nullptr);
+     }},
+    {{"bytesAcknowledged",
+      "bytes of the frame the camera's TCP acknowledged; null when the "
+      "system cannot tell"},
+     [](Json& j, const CameraRecord& r) { j["bytesAcknowledged"] = OrNull(r.bytesAcknowledged); }},
+    {{"outcome", "what became of the camera: one of the outcomes"},
+     [](Json& j, const CameraRecord& r) { j["outcome"] = OutcomeName(r.outcome); }},
+    {{"message", "what the dialog would have shown"},
+     [](Json& j, const CameraRecord& r) { j["message"] = r.message; }},
+    {{"detail", "the command line's own line: the connect error, the bytes unacknowledged"},
+     [](Json& j, const CameraRecord& r) { j["detail"] = r.detail; }},
+    {{"attempts", "connects tried"},
+     [](Json& j, const CameraRecord& r) { j["attempts"] = r.attempts; }},
+    {{"started", "when the camera's turn began (UTC); null when it never had one"},
+     [](Json& j, const CameraRecord& r) {
+       j["started"] = Ran(r) ? Json(Timestamp(r.started)) : Json(nullptr);
+     }},
+    {{"finished", "when it ended (UTC); null when it never began"},
+     [](Json& j, const CameraRecord& r) {
+       j["finished"] = Ran(r) ? Json(Timestamp(r.finished)) : Json(nullptr);
+     }},
+    {{"throughputMBps", "acknowledged (or written) MB per second of a complete transfer"},
+     [](Json& j, const CameraRecord& r) {
+       j["throughputMBps"] = r.throughputMBps ? Rounded(*r.throughputMBps) : Json(nullptr);
+     }},
+    {{"connectMilliseconds", "--probe: how long the connect took; absent otherwise"},
+     [](Json& j, const CameraRecord& r) {
+       if (r.connectMilliseconds) j["connectMilliseconds"] = Rounded(*r.connectMilliseconds);
+     }},
+    {{"frameSha256",
+      "--dry-run: the SHA-256 of the whole frame as it would travel; absent "
+      "otherwise"},
+     [](Json& j, const CameraRecord& r) {
+       if (!r.frameSha256.empty()) j["frameSha256"] = r.frameSha256;
+     }},
+};
+
+constexpr ReportField kDocumentFields[] = {
+    {"tool", "\"tessaro-cli\""},
+    {"version", "the version of tessaro-cli that wrote it"},
+    {"started", "when the run began (UTC)"},
+    {"finished", "when it ended (UTC)"},
+    {"source",
+     "--retry-failed: the report or journal whose cameras were run again; absent "
+     "otherwise"},
+    {"cameras", "one entry per camera, in the list's order (a scan: one per address)"},
+};
+
 Json CameraJson(const CameraRecord& record) {
-  const bool ran = record.outcome != CameraOutcome::NotStarted || record.attempts > 0;
-  Json camera = {{"ip", record.job.ip}};
-  PutText(camera, "channel", record.job.channelText);
-  camera.update(Json{
-      {"channelByte", OrNull(record.channelByte)},
-      {"modelCode", OrNull(record.modelCode)},
-  });
-  PutText(camera, "file", record.job.path);
-  camera.update(Json{
-      {"fileSize", OrNull(record.fileSize)},
-      {"sha256", record.fileSha256.empty() ? Json(nullptr) : Json(record.fileSha256)},
-      {"frameBytes", record.frameBytes ? Json(record.frameBytes) : Json(nullptr)},
-      {"bytesAcknowledged", OrNull(record.bytesAcknowledged)},
-      {"outcome", OutcomeName(record.outcome)},
-      {"message", record.message},
-      {"detail", record.detail},
-      {"attempts", record.attempts},
-      {"started", ran ? Json(Timestamp(record.started)) : Json(nullptr)},
-      {"finished", ran ? Json(Timestamp(record.finished)) : Json(nullptr)},
-      {"throughputMBps", record.throughputMBps
-                             ? Json(std::round(*record.throughputMBps * 1000) / 1000)
-                             : Json(nullptr)},
-  });
-  if (record.connectMilliseconds)
-    camera["connectMilliseconds"] = std::round(*record.connectMilliseconds * 1000) / 1000;
+  Json camera = Json::object();
+  for (const CameraField& field : kCameraFields) field.put(camera, record);
   return camera;
 }
 
 }  // namespace
+
+std::vector<ReportField> ReportDocumentFields() {
+  return {std::begin(kDocumentFields), std::end(kDocumentFields)};
+}
+
+std::vector<ReportField> ReportCameraFields() {
+  std::vector<ReportField> fields;
+  for (const CameraField& field : kCameraFields) fields.push_back(field.field);
+  return fields;
+}
 
 std::string ReportJson(const std::vector<CameraRecord>& records,
                        std::chrono::system_clock::time_point started,
@@ -147,8 +216,9 @@ CameraList FailedFromRecord(const std::string& text) {
 
 CameraList ReadFailedFromReport(const std::string& utf8Path) {
   if (platform::JournalStateOf(utf8Path) == platform::JournalState::InUse)
-    return ListError{"a run still holds this journal and may yet deliver its cameras: wait for it "
-                     "to end"};
+    return ListError{
+        "a run still holds this journal and may yet deliver its cameras: wait for it "
+        "to end"};
   auto text = ReadListFile(utf8Path, REPORT_MAX_BYTES, "report");
   if (auto* error = std::get_if<ListError>(&text)) return *error;
   return FailedFromRecord(std::get<std::string>(text));

@@ -51,7 +51,17 @@ struct CameraRecord {
   std::chrono::system_clock::time_point started, finished;
   std::optional<double> throughputMBps;  // acknowledged (or written) bytes per second of transfer
   std::optional<double> connectMilliseconds;  // a probe's: how long the connect took
+  std::string frameSha256;                    // a dry run's: the whole frame as it would travel
 };
+
+// One field of the report (the same document --json prints): its name and what it means. The
+// report is written from these tables, and the docs list them.
+struct ReportField {
+  const char* name;
+  const char* meaning;
+};
+std::vector<ReportField> ReportDocumentFields();
+std::vector<ReportField> ReportCameraFields();
 
 // The report as JSON: the run's start and end, and one entry per camera in batch order.
 // `source`, when given, names the report or journal whose cameras the run took again.

@@ -89,8 +89,8 @@ bool LockJournal(HANDLE file, DWORD flags) {
 
 JournalState JournalStateOf(const std::string& path) {
   const HANDLE file = ::CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return JournalState::Absent;
@@ -103,9 +103,8 @@ JournalState JournalStateOf(const std::string& path) {
 
 std::optional<JournalFile> JournalFile::Create(const std::string& path, std::string& error) {
   const HANDLE file =
-      ::CreateFileW(WidenUtf8(path).c_str(), GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+      ::CreateFileW(WidenUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = Reason("cannot create", path);
     return std::nullopt;

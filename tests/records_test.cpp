@@ -527,8 +527,9 @@ TEST(Records, NoThreadToBeHadEndsCleanlyWithTheReport) {
   // leak checker of a sanitizer build needs a thread of its own at the exit.)
   const std::string command =
       "exec setpriv --reuid=nobody --regid=nogroup --clear-groups /bin/bash -c \"ulimit -u 1 && "
-      "ASAN_OPTIONS=detect_leaks=0 exec '" + std::string(TESSARO_CLI_PATH) + "' --batch '" + batch +
-      "' --port 1 --report '" + report + "'\"";
+      "ASAN_OPTIONS=detect_leaks=0 exec '" +
+      std::string(TESSARO_CLI_PATH) + "' --batch '" + batch + "' --port 1 --report '" + report +
+      "'\"";
 
   const auto result = testing::RunProcess("/bin/sh", {"-c", command});
 

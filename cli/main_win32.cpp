@@ -1,14 +1,11 @@
-#include <cstdio>
+#include <io.h>
+#include <windows.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/cli_app.h"
-
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-
 #include "platform/utf16.h"
 
 // Arguments arrive as UTF-16, so a path in any script survives; the console shows UTF-8.
@@ -29,11 +26,3 @@ int wmain(int argc, wchar_t** argv) {
   }
   return tessaro::cli::RunCli(argc, pointers.data(), std::cout, std::cerr, terminal);
 }
-
-#else
-#include <unistd.h>
-
-int main(int argc, char** argv) {
-  return tessaro::cli::RunCli(argc, argv, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
-}
-#endif
