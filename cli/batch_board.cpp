@@ -105,6 +105,10 @@ void BatchBoard::Note(const std::string& text) {
     m_out << text << std::endl;
 }
 
+void BatchBoard::Halted(const std::string& reason) {
+  Note("halted: " + reason + "; no further camera starts, the running ones finish");
+}
+
 void BatchBoard::Stopping(int level) {
   Note(level == 1 ? "Ctrl-C: no further camera starts; the running ones finish their frame. "
                     "Ctrl-C again aborts them."

@@ -30,6 +30,7 @@ class BatchBoard final : public fleet::FleetObserver {
   void Message(std::size_t camera, platform::MessageKind kind, const std::string& text) override;
   void Finished(std::size_t camera, const CameraRecord& record) override;
   // What a stop request (Ctrl-C, a signal) did.
+  void Halted(const std::string& reason) override;
   void Stopping(int level) override;
   // Draws the table again (live only); the run calls it a few times a second.
   void Tick() override;

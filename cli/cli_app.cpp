@@ -35,7 +35,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                   .frame = {},
                   .source = {},
                   .record = {},
-                  .failure = {}};
+                  .failure = {},
+                  .halt = {}};
   int status = 0;
   switch (command.kind) {
     case Command::Kind::Answer:

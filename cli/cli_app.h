@@ -13,6 +13,7 @@ enum class ExitStatus : int {
   ConnectionLost = 5,
   ReportUnwritten = 6,
   ScanIncomplete = 7,
+  Halted = 8,
   Interrupted = 130,  // a batch stopped by Ctrl-C before every camera had started
   Hangup = 129,       // 128 + SIGHUP: ended from outside, the report written
   Terminated = 143,   // 128 + SIGTERM
@@ -41,6 +42,9 @@ inline constexpr ExitStatusInfo EXIT_STATUSES[] = {
     {ExitStatus::ScanIncomplete,
      "--scan could not try every address (out of descriptors or memory); the list printed holds "
      "those that answered"},
+    {ExitStatus::Halted,
+     "the batch halted itself: a --canary camera was not delivered, or --max-failed cameras "
+     "failed; the cameras after that were not started"},
     {ExitStatus::Hangup, "ended by SIGHUP (a closed ssh session); the report was written"},
     {ExitStatus::Interrupted, "stopped by Ctrl-C before every camera had its turn"},
     {ExitStatus::Terminated, "ended by SIGTERM (kill, timeout, systemd); the report was written"},

@@ -2,8 +2,10 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <sstream>
 
 #include "cli/cli_help.h"
+#include "fleet/fleet_run.h"
 #include "platform/ipv4_address.h"
 #include "res/version.h"
 
@@ -22,21 +24,25 @@ CLI::Validator AddressValidator() {
 
 // NaN passes every comparison unnoticed and an infinity overflows the conversion to milliseconds:
 // both are refused with the range.
-CLI::Validator FiniteSeconds() {
+CLI::Validator SecondsFrom(double least) {
   return CLI::Validator(
-      [](std::string& text) {
+      [least](std::string& text) {
         try {
           std::size_t used = 0;
           const double seconds = std::stod(text, &used);
-          if (used == text.size() && std::isfinite(seconds) && seconds >= 0.001 &&
+          if (used == text.size() && std::isfinite(seconds) && seconds >= least &&
               seconds <= 86400.0)
             return std::string();
         } catch (const std::exception&) {
         }
-        return "not a number of seconds from 0.001 to 86400: " + text;
+        std::ostringstream range;
+        range << "not a number of seconds from " << least << " to 86400: " << text;
+        return range.str();
       },
       "SECONDS");
 }
+
+CLI::Validator FiniteSeconds() { return SecondsFrom(0.001); }
 
 CLI::Validator SendBufferValidator() {
   return CLI::Validator(
@@ -111,6 +117,25 @@ void AddFleetOptions(CLI::App& app, CliOptions& options,
                  "a connection lost part-way is never sent again")
       ->capture_default_str()
       ->check(CLI::Range(0, 100));
+  app.add_option("--retry-delay", options.retryDelaySeconds,
+                 "wait this long before the first further connect; each next wait is twice as "
+                 "long, at most 30 s")
+      ->capture_default_str()
+      ->check(SecondsFrom(0));
+  app.add_option("--canary", options.canary,
+                 "with a batch: the first N cameras go first, alone; the rest start only if all "
+                 "N were delivered")
+      ->check(CLI::Range(0, 1000000));
+  app.add_option("--max-failed", options.maxFailed,
+                 "with a batch: start no further camera once N (or N% of the batch) have failed "
+                 "(connect-failed, refused-file, lost); the running ones finish")
+      ->type_name("N|N%")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return fleet::ParseFailureLimit(text, 100) ? std::string()
+                                                       : "not a count or a percentage: " + text;
+          },
+          "N|N%"));
   app.add_flag("--json", options.json,
                "print one JSON document on stdout: the run's record (as --report writes it), or "
                "the error that kept it from running; human lines stay on stderr");
@@ -145,6 +170,10 @@ std::optional<CommandError> UsageProblem(const CliOptions& options) {
     return problem("--ip", "", "--ip is required");
   if (!options.framePath.empty() && !options.dryRun)
     return problem("--out", options.framePath, "--out needs --dry-run");
+  if ((options.canary > 0 || !options.maxFailed.empty()) && !options.Fleet())
+    return problem(options.canary > 0 ? "--canary" : "--max-failed",
+                   options.canary > 0 ? std::to_string(options.canary) : options.maxFailed,
+                   "--canary and --max-failed need --batch or --retry-failed");
   if (options.parallelGiven && !options.Fleet())
     return problem("--jobs", std::to_string(options.parallel),
                    "--jobs needs --batch or --retry-failed");
@@ -158,6 +187,8 @@ void ApplyTimes(CliOptions& options) {
   options.settings.connectTimeout =
       ceil<std::chrono::milliseconds>(Seconds(options.connectSeconds));
   if (options.sendBuffer != "auto") options.settings.sendBufferSize = std::stoi(options.sendBuffer);
+  options.settings.retryDelay =
+      ceil<std::chrono::milliseconds>(Seconds(options.retryDelaySeconds));
 }
 
 // The parser's refusal as an option, its value and the reason: CLI11 names the option first

@@ -19,6 +19,10 @@ struct CliOptions {
   bool probe = false;
   bool json = false;
   std::string framePath, batchPath, retryPath, reportPath, scanRange;
+  double retryDelaySeconds =
+      std::chrono::duration<double>(fleet::RETRY_DELAY_FIRST).count();
+  std::size_t canary = 0;
+  std::string maxFailed;  // N or N%, read once the list's length is known
   int parallel = 4;
   bool parallelGiven = false, connectTimeoutGiven = false;
   bool Fleet() const { return !batchPath.empty() || !retryPath.empty(); }

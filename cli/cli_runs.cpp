@@ -41,10 +41,16 @@ ExitStatus StatusOf(CameraOutcome outcome) {
   return ExitStatus::Interrupted;
 }
 
-// A batch is as good as its worst camera; a batch stopped by Ctrl-C says so above all.
-ExitStatus StatusOf(const std::vector<CameraRecord>& records) {
+// A batch is as good as its worst camera; a batch stopped by Ctrl-C says so above all, and one that
+// halted itself says that its cameras not started were left by its own rules.
+ExitStatus StatusOf(const std::vector<CameraRecord>& records, bool halted = false) {
   ExitStatus worst = ExitStatus::Uploaded;
-  for (const CameraRecord& record : records) worst = std::max(worst, StatusOf(record.outcome));
+  for (const CameraRecord& record : records) {
+    ExitStatus status = StatusOf(record.outcome);
+    if (halted && status == ExitStatus::Interrupted && platform::CountCtrlC().load() == 0)
+      status = ExitStatus::Halted;
+    worst = std::max(worst, status);
+  }
   return worst;
 }
 
@@ -104,11 +110,14 @@ std::string AbsolutePath(const std::string& utf8Path) {
 // The exit status of records whose report, when asked for, has been written. The record is kept
 // for --json too: printed even when the report could not be written, so that nothing is lost.
 int Reported(std::vector<CameraRecord> records, Console& console) {
-  if (!console.report && !console.json) return static_cast<int>(StatusOf(records));
+  const bool halted = console.halt.has_value();
+  if (!console.report && !console.json) return static_cast<int>(StatusOf(records, halted));
   // Absolute, so that --retry-failed finds the files from any folder.
   for (CameraRecord& record : records) record.job.path = AbsolutePath(record.job.path);
   std::string json =
-      ReportJson(records, console.started, std::chrono::system_clock::now(), console.source);
+      ReportJson(records, console.started, std::chrono::system_clock::now(), console.source,
+                 console.halt ? console.halt->reason : std::string(),
+                 console.halt ? std::optional(console.halt->at) : std::nullopt);
   std::string error;
   const bool written = !console.report || WriteReport(*console.report, json, error);
   if (console.json) console.record = std::move(json);
@@ -116,7 +125,7 @@ int Reported(std::vector<CameraRecord> records, Console& console) {
     console.err << "error: " << error << std::endl;
     return static_cast<int>(ExitStatus::ReportUnwritten);
   }
-  return static_cast<int>(StatusOf(records));
+  return static_cast<int>(StatusOf(records, halted));
 }
 
 // An output that is one of the inputs would destroy it: refused before anything is read or sent.
@@ -196,9 +205,13 @@ int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& job
   if (journal) journaling.emplace(board, *journal);
   FleetObserver* observer = &board;
   if (journaling) observer = &*journaling;
+  const RunRules rules{.canary = options.canary,
+                       .maxFailed = ParseFailureLimit(options.maxFailed, jobs.size())};
+  std::optional<RunHalt> halted;
   const std::vector<CameraRecord> records =
       RunFleet(jobs, options.settings, options.probe ? FleetTask::Probe : FleetTask::Upload,
-               options.parallel, *observer, platform::CountCtrlC());
+               options.parallel, *observer, platform::CountCtrlC(), rules, &halted);
+  if (halted) console.halt = halted;
   board.End();
   console.err << FleetSummary(records) << std::endl;
   if (journal) journal->Flush();  // whole, in case the report cannot be written

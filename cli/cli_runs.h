@@ -7,6 +7,7 @@
 
 #include "cli/cli_app.h"
 #include "cli/cli_options.h"
+#include "fleet/fleet_run.h"
 #include "platform/output_file.h"
 
 namespace tessaro::cli {
@@ -23,6 +24,7 @@ struct Console {
   std::string source;                   // the report or journal a --retry-failed run takes again
   std::optional<std::string> record;    // the run's record as JSON, kept for --json
   std::optional<CommandError> failure;  // why the run could not begin or keep its record
+  std::optional<fleet::RunHalt> halt;   // why the batch halted itself, and when
 };
 
 // Tells the operator why the command cannot go on (with "Run with --help" for a usage error),

@@ -4,9 +4,12 @@ if(MSVC)
 endif()
 if(CMAKE_CXX_CLANG_TIDY AND NOT PROJECT_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
   # moc's generated sources, in the build folder, include other generated .cpp files by design;
-  # clang-tidy takes the nearest .clang-tidy, so these get the project's checks but that one.
+  # clang-tidy takes the nearest .clang-tidy, so these get the project's checks but that one. What
+  # they include is moc's own code, in folders named like ours (ui/qt/..._autogen): no header of
+  # theirs is checked, ours are checked from our own sources.
   file(WRITE ${PROJECT_BINARY_DIR}/.clang-tidy
-       "InheritParentConfig: true\nChecks: '-bugprone-suspicious-include'\n")
+       "InheritParentConfig: true\nChecks: '-bugprone-suspicious-include'\n"
+       "HeaderFilterRegex: 'no-header-of-generated-code-is-checked'\n")
 endif()
 if(WIN32)
   # W functions throughout; each .exe runs alone, with no DLLs beside it.

@@ -96,7 +96,23 @@ std::shared_ptr<const FileImage> ImageFor(const CameraJob& job, ImageStore& imag
   return image;
 }
 
-// Runs the Load, again after each connect failure the settings and the caller allow.
+// Waits before a further connect, in short steps so that a stop request ends the wait soon;
+// false when the caller no longer allows the retry.
+bool WaitBeforeRetry(const UploadSettings& settings, int attemptsMade, platform::Sleeper& sleeper,
+                     const UploadEvents& events) {
+  constexpr std::chrono::milliseconds kStep{200};
+  auto remaining = RetryDelay(settings.retryDelay, attemptsMade);
+  while (remaining.count() > 0) {
+    if (events.mayRetry && !events.mayRetry()) return false;
+    const auto step = std::min(remaining, kStep);
+    sleeper.Sleep(step);
+    remaining -= step;
+  }
+  return !events.mayRetry || events.mayRetry();
+}
+
+// Runs the Load, again after each connect failure the settings and the caller allow; a wait
+// that grows comes before each further connect.
 engine::LoadOutcome LoadWithRetries(const engine::LoadRequest& request,
                                     const engine::LoadOptions& options,
                                     const UploadSettings& settings, engine::CUploadSocket& socket,
@@ -110,7 +126,8 @@ engine::LoadOutcome LoadWithRetries(const engine::LoadRequest& request,
         engine::RunLoadSequence(request, socket, progress, messages, sleeper, options);
     const bool connectFailed =
         outcome.connect && *outcome.connect != engine::ConnectResult::Connected;
-    if (!connectFailed || attempts > settings.retries || (events.mayRetry && !events.mayRetry()))
+    if (!connectFailed || attempts > settings.retries ||
+        !WaitBeforeRetry(settings, attempts, sleeper, events))
       return outcome;
   }
 }
@@ -156,6 +173,12 @@ std::optional<double> Throughput(const TimedProgress& timed, const engine::LoadO
 }
 
 }  // namespace
+
+std::chrono::milliseconds RetryDelay(std::chrono::milliseconds first, int furtherAttempt) {
+  auto delay = first;
+  for (int i = 1; i < furtherAttempt && delay < RETRY_DELAY_MAX; ++i) delay *= 2;
+  return std::min(delay, RETRY_DELAY_MAX);
+}
 
 engine::SocketOptions SocketOptionsFor(const UploadSettings& settings) {
   return {.sendBufferSize = settings.sendBufferSize,

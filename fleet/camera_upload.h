@@ -40,6 +40,12 @@ class AbortableSleeper final : public platform::Sleeper {
   bool m_aborted = false;
 };
 
+inline constexpr std::chrono::milliseconds RETRY_DELAY_FIRST{1000};
+inline constexpr std::chrono::milliseconds RETRY_DELAY_MAX{30000};
+
+// The waits before each further connect: `first`, then doubling, at most RETRY_DELAY_MAX.
+std::chrono::milliseconds RetryDelay(std::chrono::milliseconds first, int furtherAttempt);
+
 // How every camera of a run is uploaded to.
 struct UploadSettings {
   unsigned port = engine::UPLOAD_PORT;
@@ -48,6 +54,9 @@ struct UploadSettings {
   std::optional<int> sendBufferSize;            // empty: the system's autotuned buffer
   std::string expectedSha256;                   // empty: any file
   int retries = 0;                              // further connects after a connect failure
+  // The wait before the first further connect; each next one waits twice as long, at most
+  // RETRY_DELAY_MAX. A camera that is restarting needs seconds, not milliseconds.
+  std::chrono::milliseconds retryDelay = RETRY_DELAY_FIRST;
   // Where connections come from; tests give fakes.
   std::function<std::unique_ptr<platform::StreamSocket>()> makeSocket = platform::MakeSystemSocket;
 };

@@ -53,10 +53,11 @@ class CameraMessages final : public platform::MessageSink {
 class Run {
  public:
   Run(const std::vector<CameraJob>& jobs, const UploadSettings& settings, FleetTask task,
-      FleetObserver& observer, const std::atomic<int>& stops)
+      FleetObserver& observer, const std::atomic<int>& stops, const RunRules& rules)
       : m_jobs(jobs),
         m_settings(settings),
         m_task(task),
+        m_rules(rules),
         m_observer(observer),
         m_stops(stops),
         m_images(jobs),
@@ -69,16 +70,25 @@ class Run {
   // The records, with the reason for those never started when the run was halted or no worker
   // could start.
   std::vector<CameraRecord> TakeRecords(const std::string& notStartedReason = {});
+  std::optional<RunHalt> Halt() const { return m_halt; }
 
  private:
   std::optional<std::size_t> Next(engine::CUploadSocket& socket);
   CameraRecord RunOne(std::size_t camera, engine::CUploadSocket& socket);
   CameraRecord RunGuarded(std::size_t camera, engine::CUploadSocket& socket);
   void Settle(std::size_t camera, CameraRecord record);
+  // With the lock held: counts the camera's end against the rules; the reason when it halts the
+  // run.
+  std::optional<std::string> Judge(std::size_t camera, const CameraRecord& record);
+  // With the lock held: halts the run, once, for `reason`; true when this call halted it.
+  bool HaltLocked(std::string reason);
+  // With the lock held: waits for the canaries to end, and halts unless all went well.
+  void AwaitCanaries(std::unique_lock<std::mutex>& lock);
 
   const std::vector<CameraJob>& m_jobs;
   const UploadSettings& m_settings;
   const FleetTask m_task;
+  const RunRules m_rules;
   FleetObserver& m_observer;
   const std::atomic<int>& m_stops;
   ImageStore m_images;
@@ -91,14 +101,59 @@ class Run {
   std::size_t m_workersDone = 0;
   bool m_aborted = false;
   std::optional<std::string> m_halted;  // why no further camera starts
+  std::optional<RunHalt> m_halt;         // the run's own halt, for the record
+  std::size_t m_settled = 0, m_failed = 0, m_canariesSettled = 0;
+  bool m_canariesWell = true;
+  std::condition_variable m_settledChanged;
   std::map<std::size_t, engine::CUploadSocket*> m_running;
 };
+
+bool Run::HaltLocked(std::string reason) {
+  if (m_halted) return false;
+  m_halted = reason;
+  m_halt = RunHalt{std::move(reason), std::chrono::system_clock::now()};
+  m_settledChanged.notify_all();
+  return true;
+}
+
+std::optional<std::string> Run::Judge(std::size_t camera, const CameraRecord& record) {
+  const bool failed = record.outcome == CameraOutcome::ConnectFailed ||
+                      record.outcome == CameraOutcome::RefusedFile ||
+                      record.outcome == CameraOutcome::Lost;
+  const bool well = record.outcome == CameraOutcome::Delivered ||
+                    record.outcome == CameraOutcome::Reachable ||
+                    record.outcome == CameraOutcome::DryRun;
+  if (failed) ++m_failed;
+  std::optional<std::string> reason;
+  if (camera < m_rules.canary) {
+    ++m_canariesSettled;
+    if (!well && m_canariesWell && m_rules.canary < m_jobs.size()) {
+      m_canariesWell = false;
+      reason = "the canary " + m_jobs[camera].ip + " was not delivered (" +
+               OutcomeName(record.outcome) + ")";
+    }
+    m_settledChanged.notify_all();
+  }
+  if (!reason && m_rules.maxFailed && failed && m_failed >= *m_rules.maxFailed)
+    reason = std::to_string(m_failed) + (m_failed == 1 ? " camera" : " cameras") +
+             " failed, the most --max-failed allows";
+  if (reason && HaltLocked(*reason)) return reason;
+  return std::nullopt;
+}
+
+void Run::AwaitCanaries(std::unique_lock<std::mutex>& lock) {
+  // In steps, so that a stop request is seen while the canaries still run.
+  while (m_canariesSettled < m_rules.canary && m_stops.load() == 0 && !m_halted)
+    m_settledChanged.wait_for(lock, std::chrono::milliseconds(100));
+}
 
 std::optional<std::size_t> Run::Next(engine::CUploadSocket& socket) {
   // Asked outside the lock: the observer may wait on its own (a journal's flush).
   std::optional<std::string> halt = m_observer.Halt();
-  std::lock_guard lock(m_mutex);
+  std::unique_lock lock(m_mutex);
   if (halt && !m_halted) m_halted = std::move(halt);
+  const std::size_t canaries = std::min(m_rules.canary, m_jobs.size());
+  if (m_next == canaries && canaries > 0 && canaries < m_jobs.size()) AwaitCanaries(lock);
   if (m_next == m_jobs.size() || m_stops.load() > 0 || m_halted) return std::nullopt;
   m_running[m_next] = &socket;
   return m_next++;
@@ -155,6 +210,7 @@ CameraRecord Run::RunGuarded(std::size_t camera, engine::CUploadSocket& socket) 
 }
 
 void Run::Settle(std::size_t camera, CameraRecord record) {
+  std::optional<std::string> halted;
   {
     std::lock_guard lock(m_mutex);
     m_running.erase(camera);
@@ -166,8 +222,10 @@ void Run::Settle(std::size_t camera, CameraRecord record) {
       record.outcome = sentNothing ? CameraOutcome::NotStarted : CameraOutcome::Lost;
       record.detail = "aborted by a second stop request";
     }
+    halted = Judge(camera, record);
   }
   m_observer.Finished(camera, record);
+  if (halted) m_observer.Halted(*halted);
   std::lock_guard lock(m_mutex);
   m_records[camera] = std::move(record);
 }
@@ -218,10 +276,23 @@ std::vector<CameraRecord> Run::TakeRecords(const std::string& notStartedReason) 
 
 }  // namespace
 
+std::optional<std::size_t> ParseFailureLimit(const std::string& text, std::size_t total) {
+  const bool percent = text.ends_with('%');
+  const std::string number = percent ? text.substr(0, text.size() - 1) : text;
+  if (number.empty() || number.size() > 9 ||
+      number.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const std::size_t value = std::stoul(number);
+  if (value == 0 || (percent && value > 100)) return std::nullopt;
+  if (!percent) return value;
+  return std::max<std::size_t>(1, (total * value + 99) / 100);
+}
+
 std::vector<CameraRecord> RunFleet(const std::vector<CameraJob>& jobs,
                                    const UploadSettings& settings, FleetTask task, int parallel,
-                                   FleetObserver& observer, const std::atomic<int>& stops) {
-  Run run(jobs, settings, task, observer, stops);
+                                   FleetObserver& observer, const std::atomic<int>& stops,
+                                   const RunRules& rules, std::optional<RunHalt>* halted) {
+  Run run(jobs, settings, task, observer, stops, rules);
   const std::size_t workerCount =
       std::min<std::size_t>(jobs.size(), static_cast<std::size_t>(std::max(parallel, 1)));
   std::vector<std::thread> workers;
@@ -237,6 +308,7 @@ std::vector<CameraRecord> RunFleet(const std::vector<CameraJob>& jobs,
   }
   run.Watch(workers.size());
   for (std::thread& worker : workers) worker.join();
+  if (halted) *halted = run.Halt();
   return run.TakeRecords(workers.empty() ? noThread : std::string());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ class FleetObserver {
   virtual void Message(std::size_t /*camera*/, platform::MessageKind /*kind*/,
                        const std::string& /*text*/) {}
   virtual void Finished(std::size_t /*camera*/, const CameraRecord& /*record*/) {}
+  // The run halted itself (a canary not delivered, the failure limit, the journal): no further
+  // camera starts. Called once, from the thread of the camera that decided it.
+  virtual void Halted(const std::string& /*reason*/) {}
   // A stop was asked for: 1, no further camera starts; 2, the running ones are aborted.
   virtual void Stopping(int /*level*/) {}
   // A few times a second, from the thread that called RunFleet.
@@ -46,6 +50,25 @@ enum class FleetTask {
   DryRun,  // build every frame, connect to nothing
 };
 
+// What may halt a run before every camera had its turn, besides a stop request.
+struct RunRules {
+  // The first `canary` cameras of the list go first, alone; the rest start only if every one of
+  // them was delivered (or, for a probe, reachable).
+  std::size_t canary = 0;
+  // Once this many cameras have failed (connect-failed, refused-file, lost), no further camera
+  // starts; the running ones finish.
+  std::optional<std::size_t> maxFailed;
+};
+
+// "N" cameras or "N%" of `total` (rounded up, at least one); empty when the text is neither.
+std::optional<std::size_t> ParseFailureLimit(const std::string& text, std::size_t total);
+
+// Why a run halted itself, and when.
+struct RunHalt {
+  std::string reason;
+  std::chrono::system_clock::time_point at;
+};
+
 // Runs the task for every camera, at most `parallel` at once, in list order. `stops` counts the
 // stop requests (Ctrl-C, the window's Stop): from the first no further camera starts and the
 // running ones finish; from the second the running ones are aborted and reported lost. The
@@ -54,9 +77,12 @@ enum class FleetTask {
 // workers than asked run when the system gives fewer threads; with none, every camera is
 // `not-started` with the reason. Nothing a camera's upload throws ends the run: it becomes that
 // camera's failure.
+// The rules halt the run as RunRules says; `halted`, when given, receives why and when.
 std::vector<CameraRecord> RunFleet(const std::vector<CameraJob>& jobs,
                                    const UploadSettings& settings, FleetTask task, int parallel,
-                                   FleetObserver& observer, const std::atomic<int>& stops);
+                                   FleetObserver& observer, const std::atomic<int>& stops,
+                                   const RunRules& rules = {},
+                                   std::optional<RunHalt>* halted = nullptr);
 
 // "12 cameras: 11 delivered, 1 connect-failed".
 std::string FleetSummary(const std::vector<CameraRecord>& records);

@@ -80,6 +80,13 @@ bool Journal::Ended(std::size_t camera, const CameraRecord& record) {
   return Append(DumpJson(line, -1), record.outcome == CameraOutcome::Delivered);
 }
 
+bool Journal::Halted(const std::string& reason) {
+  return Append(DumpJson({{"event", "halted"},
+                          {"reason", reason},
+                          {"at", Timestamp(std::chrono::system_clock::now())}},
+                         -1));
+}
+
 bool Journal::Flush() { return Append({}, true); }
 
 void Journal::Remove() {

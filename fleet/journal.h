@@ -45,6 +45,8 @@ class Journal {
   bool FrameStarted(std::size_t camera);
   bool Acknowledged(std::size_t camera);
   bool Ended(std::size_t camera, const CameraRecord& record);
+  // The run halted itself: why, so that a resume knows what stopped it.
+  bool Halted(const std::string& reason);
   // Puts every queued line on disk; false once the journal could not be written.
   bool Flush();
   // The report is safe: the journal goes.
@@ -96,6 +98,10 @@ class JournalingObserver final : public FleetObserver {
   void Finished(std::size_t camera, const CameraRecord& record) override {
     m_journal.Ended(camera, record);
     m_next.Finished(camera, record);
+  }
+  void Halted(const std::string& reason) override {
+    m_journal.Halted(reason);
+    m_next.Halted(reason);
   }
   void Stopping(int level) override { m_next.Stopping(level); }
   void Tick() override { m_next.Tick(); }

@@ -134,6 +134,8 @@ constexpr ReportField kDocumentFields[] = {
     {"source",
      "--retry-failed: the report or journal whose cameras were run again; absent "
      "otherwise"},
+    {"halted", "--canary, --max-failed: why the run started no further camera (reason) and when "
+               "(at); absent when it did not halt itself"},
     {"cameras", "one entry per camera, in the list's order (a scan: one per address)"},
 };
 
@@ -157,12 +159,17 @@ std::vector<ReportField> ReportCameraFields() {
 
 std::string ReportJson(const std::vector<CameraRecord>& records,
                        std::chrono::system_clock::time_point started,
-                       std::chrono::system_clock::time_point finished, const std::string& source) {
+                       std::chrono::system_clock::time_point finished, const std::string& source,
+                       const std::string& haltReason,
+                       std::optional<std::chrono::system_clock::time_point> haltedAt) {
   Json report = {{"tool", "tessaro-cli"},
                  {"version", TESSARO_FILE_VERSION},
                  {"started", Timestamp(started)},
                  {"finished", Timestamp(finished)}};
   if (!source.empty()) PutText(report, "source", source);
+  if (!haltReason.empty())
+    report["halted"] = {{"reason", haltReason},
+                        {"at", haltedAt ? Json(Timestamp(*haltedAt)) : Json(nullptr)}};
   report["cameras"] = Json::array();
   if (records.empty()) return DumpJson(report, 2) + "\n";
   // One camera at a time into the text, as the whole document would print them: a report of

@@ -65,10 +65,12 @@ std::vector<ReportField> ReportCameraFields();
 
 // The report as JSON: the run's start and end, and one entry per camera in batch order.
 // `source`, when given, names the report or journal whose cameras the run took again.
+// `halted`, when given, says why and when the run halted itself.
 std::string ReportJson(const std::vector<CameraRecord>& records,
                        std::chrono::system_clock::time_point started,
                        std::chrono::system_clock::time_point finished,
-                       const std::string& source = {});
+                       const std::string& source = {}, const std::string& haltReason = {},
+                       std::optional<std::chrono::system_clock::time_point> haltedAt = {});
 // Written whole or not at all: an older report at the path stays whole when the new one cannot be
 // written. False with the system's reason.
 bool WriteReport(const std::string& utf8Path, const std::string& json, std::string& error);

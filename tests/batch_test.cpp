@@ -327,5 +327,31 @@ TEST(Batch, ScanPrintsABatchOfTheCamerasThatAnswered) {
   EXPECT_NE(result.err.find("multicast"), std::string::npos) << result.err;
 }
 
+// A dead canary stops the batch before anyone else: exit 8, the others not started, and the
+// report says what halted the run and when.
+TEST(Batch, ADeadCanaryStopsTheBatchAndTheReportSaysWhy) {
+  testing::TempDir dir;
+  dir.Write("R7Z42P_fw.bin", testing::PatternBytes(1000));
+  const std::string csv =
+      "127.0.0.2,1,R7Z42P_fw.bin\n127.0.0.3,1,R7Z42P_fw.bin\n127.0.0.4,1,R7Z42P_fw.bin\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  const std::string report = (dir.Path() / "report.json").string();
+  Fleet fleet({Absent(), ExpectingNothing(), ExpectingNothing()});
+
+  const auto result = RunCli({"--batch", batch, "--port", fleet.Port(), "--canary", "1", "--jobs",
+                              "3", "--report", report});
+
+  EXPECT_EQ(result.exitCode, 8) << result.err;
+  EXPECT_NE(result.err.find("halted: the canary 127.0.0.2 was not delivered"), std::string::npos)
+      << result.err;
+  EXPECT_FALSE(fleet.Report(1));
+  EXPECT_FALSE(fleet.Report(2));
+  std::ifstream in(report);
+  const auto written = nlohmann::json::parse(in);
+  EXPECT_EQ(written["halted"]["reason"], "the canary 127.0.0.2 was not delivered (connect-failed)");
+  EXPECT_TRUE(written["halted"]["at"].is_string());
+  EXPECT_EQ(written["cameras"][1]["outcome"], "not-started");
+}
+
 }  // namespace
 }  // namespace tessaro

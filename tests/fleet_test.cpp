@@ -127,11 +127,12 @@ TEST(FleetRun, FailedConnectsSendNothingAndRetryAsAsked) {
   testing::TempDir dir;
   const std::string path = dir.Write("R7Z42P_fw.bin", testing::PatternBytes(1000));
   std::atomic<int> sockets{0};
-  UploadSettings settings{.retries = 2, .makeSocket = [&] {
-                            ++sockets;
-                            return std::make_unique<testing::FakeStreamSocket>(
-                                testing::FakeSocketScript{.connectFails = true});
-                          }};
+  UploadSettings settings{
+      .retries = 2, .retryDelay = std::chrono::milliseconds(0), .makeSocket = [&] {
+        ++sockets;
+        return std::make_unique<testing::FakeStreamSocket>(
+            testing::FakeSocketScript{.connectFails = true});
+      }};
   const std::vector<CameraJob> jobs{Job("10.1.2.3", path), Job("10.1.2.4", path),
                                     Job("10.1.2.5", dir.Write("plain.bin", {1}))};
   RecordingObserver observer;
@@ -239,6 +240,157 @@ TEST(CameraList, FormattedBatchReadsBackAsTheSameList) {
     EXPECT_EQ((*list)[i].channelText, jobs[i].channelText);
     EXPECT_EQ((*list)[i].path, jobs[i].path);
   }
+}
+
+// A further connect comes only after a wait that doubles, from --retry-delay up to 30 s, and a
+// stop request ends the wait: a camera that is restarting is given time, and nothing is sent.
+TEST(FleetRun, RetriesWaitLongerEachTimeAndAStopEndsTheWait) {
+  testing::TempDir dir;
+  const std::string path = dir.Write("R7Z42P_fw.bin", testing::PatternBytes(1000));
+  const struct {
+    const char* name;
+    int retries;
+    std::chrono::milliseconds first;
+    std::vector<long long> waits;  // milliseconds before each further connect
+  } cases[] = {
+      {"one second, doubling", 3, std::chrono::milliseconds(1000), {1000, 2000, 4000}},
+      {"capped at thirty seconds", 3, std::chrono::milliseconds(20000), {20000, 30000, 30000}},
+      {"no wait asked", 2, std::chrono::milliseconds(0), {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UploadSettings settings{.retries = c.retries, .retryDelay = c.first, .makeSocket = [] {
+                              return std::make_unique<testing::FakeStreamSocket>(
+                                  testing::FakeSocketScript{.connectFails = true});
+                            }};
+    engine::CUploadSocket socket(settings.makeSocket(), SocketOptionsFor(settings));
+    ImageStore images({Job("10.1.2.3", path)});
+    testing::RecordingProgress progress;
+    testing::RecordingMessages messages;
+    testing::RecordingSleeper sleeper;
+    std::vector<long long> waits;
+    const UploadEvents events{.connecting = [&](int attempt) {
+      if (attempt > 1) {
+        long long waited = 0;
+        for (const auto pause : sleeper.pauses) waited += pause.count();
+        sleeper.pauses.clear();
+        waits.push_back(waited);
+      }
+    }};
+
+    const CameraRecord record = UploadCamera(Job("10.1.2.3", path), settings, images, socket,
+                                             progress, messages, sleeper, events);
+
+    EXPECT_EQ(record.outcome, CameraOutcome::ConnectFailed);
+    EXPECT_EQ(record.attempts, c.retries + 1);
+    EXPECT_EQ(waits, c.waits);
+    EXPECT_TRUE(sleeper.pauses.empty()) << "no pause after the last failed connect";
+  }
+
+  // Stopped during the first wait: no further connect.
+  UploadSettings settings{.retries = 5, .makeSocket = [] {
+                            return std::make_unique<testing::FakeStreamSocket>(
+                                testing::FakeSocketScript{.connectFails = true});
+                          }};
+  engine::CUploadSocket socket(settings.makeSocket(), SocketOptionsFor(settings));
+  ImageStore images({Job("10.1.2.3", path)});
+  testing::RecordingProgress progress;
+  testing::RecordingMessages messages;
+  testing::RecordingSleeper sleeper;
+  bool stopped = false;
+  sleeper.onSleep = [&] { stopped = true; };
+  const CameraRecord record =
+      UploadCamera(Job("10.1.2.3", path), settings, images, socket, progress, messages, sleeper,
+                   {.mayRetry = [&] { return !stopped; }});
+  EXPECT_EQ(record.attempts, 1);
+  EXPECT_EQ(sleeper.pauses.size(), 1u) << "the wait goes in short steps and ends at a stop";
+  EXPECT_NE(record.detail.find("cannot connect"), std::string::npos) << record.detail;
+}
+
+// A canary that fails, or too many failures, halts the run: nobody after it is connected to, and
+// the record says why.
+TEST(FleetRun, ACanaryOrTheFailureLimitHaltsTheRun) {
+  testing::TempDir dir;
+  const std::string path = dir.Write("R7Z42P_fw.bin", testing::PatternBytes(1000));
+  const struct {
+    const char* name;
+    std::vector<testing::Camera> cameras;
+    RunRules rules;
+    int parallel;
+    std::vector<CameraOutcome> outcomes;
+    const char* reason;
+  } cases[] = {
+      {"dead canary",
+       {testing::Absent(), testing::ExpectingNothing(), testing::ExpectingNothing()},
+       {.canary = 1},
+       3,
+       {CameraOutcome::ConnectFailed, CameraOutcome::NotStarted, CameraOutcome::NotStarted},
+       "the canary 127.0.0.2 was not delivered (connect-failed)"},
+      {"second failure",
+       {testing::Absent(), testing::Absent(), testing::ExpectingNothing(),
+        testing::ExpectingNothing()},
+       {.maxFailed = 2},
+       1,
+       {CameraOutcome::ConnectFailed, CameraOutcome::ConnectFailed, CameraOutcome::NotStarted,
+        CameraOutcome::NotStarted},
+       "2 cameras failed, the most --max-failed allows"},
+      {"canaries delivered",
+       {testing::Serving(), testing::Serving()},
+       {.canary = 1, .maxFailed = 1},
+       2,
+       {CameraOutcome::Delivered, CameraOutcome::Delivered},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fleet fleet(c.cameras);
+    std::vector<CameraJob> jobs;
+    for (std::size_t i = 0; i < c.cameras.size(); ++i) jobs.push_back(Job(Fleet::Ip(i), path));
+    UploadSettings settings{.port = fleet.PortNumber()};
+    RecordingObserver observer;
+    std::atomic<int> stops{0};
+    std::optional<RunHalt> halted;
+
+    const auto records =
+        RunFleet(jobs, settings, FleetTask::Upload, c.parallel, observer, stops, c.rules, &halted);
+
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      SCOPED_TRACE(Fleet::Ip(i));
+      EXPECT_EQ(records[i].outcome, c.outcomes[i]);
+      if (c.cameras[i].role == testing::Camera::ExpectsNothing) {
+        EXPECT_FALSE(fleet.Report(i));
+      }
+      if (c.outcomes[i] == CameraOutcome::NotStarted) {
+        EXPECT_EQ(records[i].detail, std::string("not started: ") + c.reason);
+      }
+    }
+    ASSERT_EQ(halted.has_value(), c.reason != nullptr);
+    if (halted) {
+      EXPECT_EQ(halted->reason, c.reason);
+    }
+  }
+}
+
+TEST(FleetRun, FailureLimitsReadAsCountsOrPercentages) {
+  const struct {
+    const char* text;
+    std::size_t total;
+    std::optional<std::size_t> limit;
+  } cases[] = {
+      {"2", 10, 2},
+      {"10%", 40, 4},
+      {"10%", 5, 1},
+      {"100%", 7, 7},
+      {"1%", 1000, 10},
+      {"0", 10, std::nullopt},
+      {"0%", 10, std::nullopt},
+      {"101%", 10, std::nullopt},
+      {"-1", 10, std::nullopt},
+      {"x", 10, std::nullopt},
+      {"", 10, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ParseFailureLimit(c.text, c.total), c.limit) << c.text << " of " << c.total;
 }
 
 }  // namespace
