@@ -36,19 +36,24 @@ std::unique_ptr<Journal> Journal::Begin(const std::string& reportPath,
   }
   // Held now: no live run writes this report, so its temporary files are leftovers.
   platform::RemoveAbandonedTemporaries(reportPath);
-  Json cameras = Json::array();
-  for (const CameraJob& job : jobs) {
-    Json camera = {{"ip", job.ip}};
-    PutText(camera, "channel", job.channelText);
-    PutText(camera, "file", job.path);
-    cameras.push_back(std::move(camera));
+  // Written camera by camera: the first line of a batch of 100 000 is megabytes long.
+  const Json head = {{"tool", kJournalTool},
+                     {"version", TESSARO_FILE_VERSION},
+                     {"started", Timestamp(std::chrono::system_clock::now())}};
+  std::string first = DumpJson(head, -1);
+  first.pop_back();
+  first += ",\"cameras\":[";
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    JsonObjectText camera(-1);
+    camera.Put("ip", jobs[i].ip);
+    camera.PutText("channel", jobs[i].channelText);
+    camera.PutText("file", jobs[i].path);
+    if (i > 0) first += ',';
+    first += camera.Finish();
   }
-  const Json first = {{"tool", kJournalTool},
-                      {"version", TESSARO_FILE_VERSION},
-                      {"started", Timestamp(std::chrono::system_clock::now())},
-                      {"cameras", cameras}};
+  first += "]}";
   auto journal = std::make_unique<Journal>(std::move(*file), path, jobs);
-  if (!journal->Append(DumpJson(first, -1))) {
+  if (!journal->Append(std::move(first))) {
     error = *journal->Failure();
     journal->Remove();
     return nullptr;
@@ -73,6 +78,10 @@ bool Journal::Acknowledged(std::size_t camera) {
 }
 
 bool Journal::Ended(std::size_t camera, const CameraRecord& record) {
+  // A camera that was sent nothing needs no line: without one, a resume runs it again, as it
+  // would with one. A batch of cameras that refuse then costs its journal nothing per camera.
+  if (record.outcome != CameraOutcome::Delivered && record.outcome != CameraOutcome::Lost)
+    return !Failure();
   Json line = {{"camera", camera},        {"ip", (*m_jobs)[camera].ip},
                {"event", "ended"},        {"outcome", OutcomeName(record.outcome)},
                {"detail", record.detail}, {"at", Timestamp(std::chrono::system_clock::now())}};

@@ -16,10 +16,10 @@
 namespace tessaro::fleet {
 
 // The record of a run while it runs, for endings that leave no report (SIGKILL, a crash, a power
-// cut): JSON Lines beside the report, each on disk before the run goes on. The first line lists the
-// whole run; then a line when a camera's frame starts, one when the camera has acknowledged every
-// byte, and one when the camera ends, with its outcome. A camera whose frame started and never
-// ended may have part of it.
+// cut): JSON Lines beside the report. The first line lists the whole run; then a line when a
+// camera's frame starts, one when the camera has acknowledged every byte, and one when a camera
+// that was sent bytes ends, with its outcome. A camera whose frame started and never ended may
+// have part of it; one with no line at all was sent nothing.
 //
 // The journal belongs to its run: created where none is, locked until the run ends, and removed
 // only by that run once its report is safe. Lines from all the workers share one flush to disk:
@@ -37,11 +37,10 @@ class Journal {
   Journal(platform::JournalFile file, std::string path, const std::vector<CameraJob>& jobs)
       : m_file(std::move(file)), m_path(std::move(path)), m_jobs(&jobs) {}
 
-  // Each true once the line is on disk (or, for an end that sent nothing, queued for the next
-  // flush); false once the journal could not be written. A frame starts, and an acknowledged or
-  // delivered camera goes on, only once its line is on disk: a resume must never send them again.
-  // A camera that ended without delivery needs no flush of its own: had its line been lost, the
-  // resume would run it again, as it runs it anyway.
+  // Each true once the line is on disk (a lost camera's end: queued for the next flush); false
+  // once the journal could not be written. A frame starts, and an acknowledged or delivered camera
+  // goes on, only once its line is on disk: a resume must never send them again. A lost camera's
+  // end needs no flush of its own: without it, its started frame already makes it lost.
   bool FrameStarted(std::size_t camera);
   bool Acknowledged(std::size_t camera);
   bool Ended(std::size_t camera, const CameraRecord& record);

@@ -37,6 +37,59 @@ std::size_t SequenceLength(const std::string& bytes, std::size_t at) {
 
 }  // namespace
 
+namespace {
+
+std::string HexOf(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += digits[static_cast<unsigned char>(c) >> 4];
+    hex += digits[static_cast<unsigned char>(c) & 15];
+  }
+  return hex;
+}
+
+// As Json's dump escapes a string: quotes, backslashes and control characters; UTF-8 as it is.
+void AppendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
 std::string ReadableUtf8(const std::string& bytes, bool* wasValid) {
   std::string readable;
   bool valid = true;
@@ -59,13 +112,58 @@ void PutText(Json& object, const std::string& key, const std::string& text) {
   bool valid = true;
   object[key] = ReadableUtf8(text, &valid);
   if (valid) return;
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const char c : text) {
-    hex += digits[static_cast<unsigned char>(c) >> 4];
-    hex += digits[static_cast<unsigned char>(c) & 15];
+  object[key + "Hex"] = HexOf(text);
+}
+
+void JsonObjectText::Key(std::string_view key) {
+  const bool first = m_text.size() == 1;
+  if (m_compact) {
+    if (!first) m_text += ',';
+  } else {
+    m_text += first ? "\n" : ",\n";
+    m_text += m_fieldIndent;
   }
-  object[key + "Hex"] = hex;
+  AppendQuoted(m_text, key);
+  m_text += m_compact ? ":" : ": ";
+}
+
+void JsonObjectText::Put(std::string_view key, const std::string& text) {
+  Key(key);
+  AppendQuoted(m_text, ReadableUtf8(text));
+}
+
+void JsonObjectText::Put(std::string_view key, std::uint64_t number) {
+  Key(key);
+  m_text += std::to_string(number);
+}
+
+void JsonObjectText::Put(std::string_view key, int number) {
+  Key(key);
+  m_text += std::to_string(number);
+}
+
+void JsonObjectText::Put(std::string_view key, double number) {
+  Key(key);
+  m_text += Json(number).dump();  // the shortest form that reads back the same
+}
+
+void JsonObjectText::PutNull(std::string_view key) {
+  Key(key);
+  m_text += "null";
+}
+
+void JsonObjectText::PutText(std::string_view key, const std::string& bytes) {
+  bool valid = true;
+  Key(key);
+  AppendQuoted(m_text, ReadableUtf8(bytes, &valid));
+  if (valid) return;
+  Key(std::string(key) + "Hex");
+  AppendQuoted(m_text, HexOf(bytes));
+}
+
+std::string JsonObjectText::Finish() {
+  if (m_text.size() == 1 || m_compact) return m_text + "}";
+  return m_text + "\n" + m_closeIndent + "}";
 }
 
 std::string GetText(const Json& object, const std::string& key) {

@@ -32,11 +32,6 @@ constexpr OutcomeInfo kOutcomes[] = {
     {CameraOutcome::DryRun, "dry-run", "--dry-run: the frame was built; nothing was connected"},
 };
 
-template <typename T>
-Json OrNull(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
 }  // namespace
 
 std::span<const OutcomeInfo> Outcomes() { return kOutcomes; }
@@ -55,11 +50,18 @@ std::optional<CameraOutcome> OutcomeNamed(const std::string& name) {
 
 namespace {
 
-using Put = void (*)(Json&, const CameraRecord&);
+using Put = void (*)(JsonObjectText&, const CameraRecord&);
 bool Ran(const CameraRecord& record) {
   return record.outcome != CameraOutcome::NotStarted || record.attempts > 0;
 }
-Json Rounded(double value) { return std::round(value * 1000) / 1000; }
+double Rounded(double value) { return std::round(value * 1000) / 1000; }
+template <typename T>
+void PutOrNull(JsonObjectText& j, std::string_view key, const std::optional<T>& value) {
+  if (value)
+    j.Put(key, static_cast<std::uint64_t>(*value));
+  else
+    j.PutNull(key);
+}
 
 // Every field of a camera's entry, in the order written: what it means (the docs list the same,
 // checked by a test) and how it is written.
@@ -69,60 +71,75 @@ struct CameraField {
 };
 constexpr CameraField kCameraFields[] = {
     {{"ip", "the camera's address, as the list gave it"},
-     [](Json& j, const CameraRecord& r) { j["ip"] = r.job.ip; }},
+     [](JsonObjectText& j, const CameraRecord& r) { j.Put("ip", r.job.ip); }},
     {{"channel",
       "the channel text, read as hexadecimal (channelHex: its exact bytes, when they "
       "are not UTF-8)"},
-     [](Json& j, const CameraRecord& r) { PutText(j, "channel", r.job.channelText); }},
+     [](JsonObjectText& j, const CameraRecord& r) { j.PutText("channel", r.job.channelText); }},
     {{"channelByte", "the channel byte the frame carries; null when no frame was built"},
-     [](Json& j, const CameraRecord& r) { j["channelByte"] = OrNull(r.channelByte); }},
+     [](JsonObjectText& j, const CameraRecord& r) { PutOrNull(j, "channelByte", r.channelByte); }},
     {{"modelCode", "the model code the frame carries, from the marker in the file's path"},
-     [](Json& j, const CameraRecord& r) { j["modelCode"] = OrNull(r.modelCode); }},
+     [](JsonObjectText& j, const CameraRecord& r) { PutOrNull(j, "modelCode", r.modelCode); }},
     {{"file", "the firmware file, absolute (fileHex: its exact bytes, when they are not UTF-8)"},
-     [](Json& j, const CameraRecord& r) { PutText(j, "file", r.job.path); }},
+     [](JsonObjectText& j, const CameraRecord& r) { j.PutText("file", r.job.path); }},
     {{"fileSize", "the file's length in bytes"},
-     [](Json& j, const CameraRecord& r) { j["fileSize"] = OrNull(r.fileSize); }},
+     [](JsonObjectText& j, const CameraRecord& r) { PutOrNull(j, "fileSize", r.fileSize); }},
     {{"sha256", "the SHA-256 of the file (hex); null when it was not read"},
-     [](Json& j, const CameraRecord& r) {
-       j["sha256"] = r.fileSha256.empty() ? Json(nullptr) : Json(r.fileSha256);
+     [](JsonObjectText& j, const CameraRecord& r) {
+       if (r.fileSha256.empty())
+         j.PutNull("sha256");
+       else
+         j.Put("sha256", r.fileSha256);
      }},
     {{"frameBytes", "the whole frame's length on the wire"},
-     [](Json& j, const CameraRecord& r) {
-       j["frameBytes"] = r.frameBytes ? Json(r.frameBytes) : Json(nullptr);
+     [](JsonObjectText& j, const CameraRecord& r) {
+       PutOrNull(j, "frameBytes",
+                 r.frameBytes ? std::optional(r.frameBytes) : std::optional<std::uint64_t>());
      }},
     {{"bytesAcknowledged",
       "bytes of the frame the camera's TCP acknowledged; null when the "
       "system cannot tell"},
-     [](Json& j, const CameraRecord& r) { j["bytesAcknowledged"] = OrNull(r.bytesAcknowledged); }},
+     [](JsonObjectText& j, const CameraRecord& r) {
+       PutOrNull(j, "bytesAcknowledged", r.bytesAcknowledged);
+     }},
     {{"outcome", "what became of the camera: one of the outcomes"},
-     [](Json& j, const CameraRecord& r) { j["outcome"] = OutcomeName(r.outcome); }},
+     [](JsonObjectText& j, const CameraRecord& r) { j.Put("outcome", OutcomeName(r.outcome)); }},
     {{"message", "what the dialog would have shown"},
-     [](Json& j, const CameraRecord& r) { j["message"] = r.message; }},
+     [](JsonObjectText& j, const CameraRecord& r) { j.Put("message", r.message); }},
     {{"detail", "the command line's own line: the connect error, the bytes unacknowledged"},
-     [](Json& j, const CameraRecord& r) { j["detail"] = r.detail; }},
+     [](JsonObjectText& j, const CameraRecord& r) { j.Put("detail", r.detail); }},
     {{"attempts", "connects tried"},
-     [](Json& j, const CameraRecord& r) { j["attempts"] = r.attempts; }},
+     [](JsonObjectText& j, const CameraRecord& r) { j.Put("attempts", r.attempts); }},
     {{"started", "when the camera's turn began (UTC); null when it never had one"},
-     [](Json& j, const CameraRecord& r) {
-       j["started"] = Ran(r) ? Json(Timestamp(r.started)) : Json(nullptr);
+     [](JsonObjectText& j, const CameraRecord& r) {
+       if (Ran(r))
+         j.Put("started", Timestamp(r.started));
+       else
+         j.PutNull("started");
      }},
     {{"finished", "when it ended (UTC); null when it never began"},
-     [](Json& j, const CameraRecord& r) {
-       j["finished"] = Ran(r) ? Json(Timestamp(r.finished)) : Json(nullptr);
+     [](JsonObjectText& j, const CameraRecord& r) {
+       if (Ran(r))
+         j.Put("finished", Timestamp(r.finished));
+       else
+         j.PutNull("finished");
      }},
     {{"throughputMBps", "acknowledged (or written) MB per second of a complete transfer"},
-     [](Json& j, const CameraRecord& r) {
-       j["throughputMBps"] = r.throughputMBps ? Rounded(*r.throughputMBps) : Json(nullptr);
+     [](JsonObjectText& j, const CameraRecord& r) {
+       if (r.throughputMBps)
+         j.Put("throughputMBps", Rounded(*r.throughputMBps));
+       else
+         j.PutNull("throughputMBps");
      }},
     {{"connectMilliseconds", "--probe: how long the connect took; absent otherwise"},
-     [](Json& j, const CameraRecord& r) {
-       if (r.connectMilliseconds) j["connectMilliseconds"] = Rounded(*r.connectMilliseconds);
+     [](JsonObjectText& j, const CameraRecord& r) {
+       if (r.connectMilliseconds) j.Put("connectMilliseconds", Rounded(*r.connectMilliseconds));
      }},
     {{"frameSha256",
       "--dry-run: the SHA-256 of the whole frame as it would travel; absent "
       "otherwise"},
-     [](Json& j, const CameraRecord& r) {
-       if (!r.frameSha256.empty()) j["frameSha256"] = r.frameSha256;
+     [](JsonObjectText& j, const CameraRecord& r) {
+       if (!r.frameSha256.empty()) j.Put("frameSha256", r.frameSha256);
      }},
 };
 
@@ -134,15 +151,17 @@ constexpr ReportField kDocumentFields[] = {
     {"source",
      "--retry-failed: the report or journal whose cameras were run again; absent "
      "otherwise"},
-    {"halted", "--canary, --max-failed: why the run started no further camera (reason) and when "
-               "(at); absent when it did not halt itself"},
+    {"halted",
+     "--canary, --max-failed: why the run started no further camera (reason) and when "
+     "(at); absent when it did not halt itself"},
     {"cameras", "one entry per camera, in the list's order (a scan: one per address)"},
 };
 
-Json CameraJson(const CameraRecord& record) {
-  Json camera = Json::object();
+// An entry of the cameras array, as the whole document would print it.
+std::string CameraText(const CameraRecord& record) {
+  JsonObjectText camera(2);
   for (const CameraField& field : kCameraFields) field.put(camera, record);
-  return camera;
+  return camera.Finish();
 }
 
 }  // namespace
@@ -178,12 +197,8 @@ std::string ReportJson(const std::vector<CameraRecord>& records,
   text.erase(text.rfind('['));
   text += "[";
   for (std::size_t i = 0; i < records.size(); ++i) {
-    std::string camera = DumpJson(CameraJson(records[i]), 2);
     text += i == 0 ? "\n    " : ",\n    ";
-    for (const char c : camera) {
-      text += c;
-      if (c == '\n') text += "    ";
-    }
+    text += CameraText(records[i]);
   }
   text += "\n  ]\n}\n";
   return text;

@@ -8,6 +8,8 @@
 #include <set>
 
 #include "fleet/fleet_run.h"
+#include "fleet/json_text.h"
+#include "fleet/report.h"
 #include "fleet/scan.h"
 #include "platform/sha256.h"
 #include "support/fakes.h"
@@ -391,6 +393,39 @@ TEST(FleetRun, FailureLimitsReadAsCountsOrPercentages) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ParseFailureLimit(c.text, c.total), c.limit) << c.text << " of " << c.total;
+}
+
+// The report is written entry by entry, straight to text: it must read as the JSON library
+// would print the same document, whatever the text holds.
+TEST(Report, TextIsExactlyWhatTheJsonLibraryPrints) {
+  CameraRecord odd;
+  odd.job = Job("10.1.2.3", "/fw/\"quoted\"\\back\tslash\x01\xff_R7Z42P.bin", "1\x7f");
+  odd.outcome = CameraOutcome::Lost;
+  odd.detail = "error: \xc3\x28 line\nbreak";
+  odd.message = "Network connection is closed.";
+  odd.attempts = 2;
+  odd.throughputMBps = 12.3456789;
+  odd.bytesAcknowledged = 393221;
+  odd.frameBytes = 400007;
+  CameraRecord probe;
+  probe.job = Job("10.1.2.4", "");
+  probe.outcome = CameraOutcome::Reachable;
+  probe.connectMilliseconds = 0.25;
+  probe.attempts = 1;
+  CameraRecord never;
+  never.job = Job("10.1.2.5", "/fw/R7Z42P.bin");
+  const auto now = std::chrono::system_clock::now();
+
+  for (const auto& records : {std::vector<CameraRecord>{odd, probe, never},
+                              std::vector<CameraRecord>{}}) {
+    const std::string text = ReportJson(records, now, now, "/r/\xfe.json", "halted", now);
+    const Json parsed = Json::parse(text);
+    EXPECT_EQ(parsed.dump(2) + "\n", text);
+    EXPECT_EQ(parsed["cameras"].size(), records.size());
+  }
+  const Json entry = Json::parse(ReportJson({odd}, now, now)).at("cameras").at(0);
+  EXPECT_EQ(GetText(entry, "file"), odd.job.path) << "the exact bytes come back";
+  EXPECT_EQ(entry["throughputMBps"], 12.346);
 }
 
 }  // namespace

@@ -479,9 +479,10 @@ TEST(Records, TheNextRunRemovesTemporaryReportsOfDeadRuns) {
   EXPECT_TRUE(std::filesystem::exists(live));
 }
 
-// A journal that cannot be written stops the run: no further camera starts, the exit says the
-// record is incomplete, and nothing tells the operator to resume from the journal. A small tmpfs
-// of its own is the full disk; mounting it needs root, as in CI.
+// A journal that cannot be written stops the run: a frame whose line is not on disk never starts,
+// no further camera starts, the exit says the record is incomplete, and the message names exactly
+// the cameras delivered, without pointing to the journal. A small tmpfs of its own is the full
+// disk; mounting it needs root, as in CI.
 TEST(Records, AJournalThatCannotBeWrittenStopsTheRun) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   testing::TempDir dir;
@@ -493,22 +494,45 @@ TEST(Records, AJournalThatCannotBeWrittenStopsTheRun) {
     std::string disk;
     ~Unmount() { std::system(("umount '" + disk + "'").c_str()); }
   } unmount{disk};
-  // One page left: the journal's first line fits, forty cameras' lines do not.
+  // One page left: the journal's first line, which lists the cameras with a long folder name,
+  // fits; the lines of the first sixteen frames do not.
   { std::ofstream(disk + "/filler", std::ios::binary) << std::string(60 * 1024, 'x'); }
+  const auto firmware = testing::PatternBytes(1000);
+  const std::string file =
+      dir.Write("firmware-for-the-whole-site-" + std::string(40, 'f') + "/R7Z42P_fw.bin", firmware);
+  // Listening, not serving: a frame this small waits in the connection's buffers, and each
+  // camera's connection, if it had one, is read afterwards.
+  const std::vector<testing::Camera> cameras(24, ExpectingNothing());
+  Fleet fleet(cameras);
   std::string csv;
-  for (int i = 2; i < 42; ++i) csv += "127.0.1." + std::to_string(i) + ",1,R7Z42P_fw.bin\n";
+  for (std::size_t i = 0; i < cameras.size(); ++i) csv += Fleet::Ip(i) + ",1," + file + "\n";
   const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
-  dir.Write("R7Z42P_fw.bin", testing::PatternBytes(1000));
   const std::string report = disk + "/report.json";
 
-  const auto result = RunCli({"--batch", batch, "--port", "1", "--jobs", "1", "--report", report});
+  const auto result =
+      RunCli({"--batch", batch, "--port", fleet.Port(), "--jobs", "16", "--report", report});
 
   EXPECT_EQ(result.exitCode, 6) << result.err;
   EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("no further camera was started"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("--retry-failed"), std::string::npos)
       << "pointed to a journal it could not write: " << result.err;
-  EXPECT_LT(testing::JournalEvents(report + ".journal", "ended"), 40);
+  const auto listed = result.err.find("Delivered in this run:");
+  ASSERT_NE(listed, std::string::npos) << result.err;
+  const std::string delivered = result.err.substr(listed) + " ";
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    SCOPED_TRACE(Fleet::Ip(i));
+    const auto connection = fleet.Report(i);
+    // Whole or nothing: a frame whose line was not on disk was held back before its first byte,
+    // and a camera after the failure was not started at all.
+    const bool whole = connection && connection->bytes == testing::ExpectedFrame(1, 1, firmware);
+    if (connection) {
+      EXPECT_LT(i, 16u) << "a camera started after the journal failed";
+      EXPECT_TRUE(whole || connection->bytes.empty()) << connection->bytes.size() << " bytes";
+    }
+    EXPECT_EQ(whole, delivered.find(" " + Fleet::Ip(i) + " ") != std::string::npos ||
+                         delivered.find(" " + Fleet::Ip(i) + "\n") != std::string::npos);
+  }
 }
 
 // Where the system gives no thread at all (a process limit), nothing aborts: every camera is
