@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Tests the Ansible collection tessaro.camera, offline, with Debian's ansible-core:
 #   1. ansible-test sanity, every test it has (see below for the ones that need a virtualenv);
-#   2. the modules' unit tests, with tessaro-cli faked;
-#   3. the example plays run by ansible-playbook against stand-in cameras on 127.77.x.x;
-#   4. the collection packed into dist/ and installed from there.
+#   2. ansible-lint --profile production over the collection, offline;
+#   3. the modules' unit tests, with tessaro-cli faked by what the real one printed;
+#   4. the example plays run by ansible-playbook against stand-in cameras on 127.77.x.x;
+#   5. the collection packed into dist/ and installed from there.
 # Usage: scripts/ansible-test.sh [BUILD_DIR]   (default build; it holds bin/tessaro-cli and
 # bin/tessaro-camsim)
 set -euo pipefail
@@ -55,6 +56,13 @@ echo "== ansible-test sanity"
   ansible-test sanity --python "$python_version" --python-interpreter "$python" --color no \
     --skip-test pslint
 )
+
+# Offline: no schema refresh and no collection installs. The collection's .ansible-lint lets
+# one finding through, as a warning, and says why.
+echo "== ansible-lint, production profile"
+command -v ansible-lint >/dev/null ||
+  { echo "no ansible-lint: scripts/install-deps.sh --test installs it" >&2; exit 2; }
+(cd "$collection" && ansible-lint --offline --profile production --nocolor -c .ansible-lint)
 
 echo "== unit tests of the modules"
 (cd "$root/ansible" && PYTHONPATH=$root/ansible "$python" -m pytest -q -p no:cacheprovider \

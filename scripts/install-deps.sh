@@ -18,7 +18,7 @@ test_tools=(
   xvfb xauth imagemagick socat
   clang libclang-rt-14-dev valgrind python3 time
   ansible-core python3-venv python3-pytest python3-voluptuous python3-pycodestyle pylint
-  yamllint shellcheck clang-tidy cppcheck
+  yamllint shellcheck clang-tidy cppcheck ansible-lint
 )
 windows_tools=(
   cmake make libcli11-dev nlohmann-json3-dev googletest

@@ -1,6 +1,6 @@
 # The rollout of docs/ansible.md, played against stand-in cameras: waves that deliver every
 # frame byte for byte, check mode that sends nothing, a dead canary that stops the rollout,
-# and a camera that resets part-way, which fails alone and comes back lost.
+# and a camera that resets part-way, which fails alone and comes back lost (and changed).
 
 import json
 
@@ -94,7 +94,8 @@ def test_resetting_camera_fails_only_its_own_task_and_comes_back_lost(rollout):
     results = upload_results(record)
     assert sorted(results) == sorted(camera_names())
     lost = results.pop('south-3')
-    assert lost['failed'] is True and lost['changed'] is False
+    # Bytes reached the camera before it reset: the task changed it, and failed.
+    assert lost['failed'] is True and lost['changed'] is True
     assert lost['outcome'] == 'lost'
     assert lost['msg'].startswith('127.77.2.3: lost')
     assert receptions['south-3'][0]['frame'] == 'incomplete'

@@ -11,7 +11,7 @@ class ModuleDocFragment(object):
 options:
   port:
     description:
-      - TCP port the camera listens on for firmware.
+      - TCP port the camera listens on for firmware, 1 to 65535.
     type: int
     default: 8399
   expect_sha256:
@@ -21,22 +21,25 @@ options:
     type: str
   connect_timeout:
     description:
-      - Give up on a camera that has not answered the connect within this many seconds.
+      - Give up on a camera that has not answered the connect within this many seconds,
+        0.001 to 86400.
       - Without it, the relay system's own connect time-out applies.
     type: float
   stall_timeout:
     description:
-      - Fail once the camera has taken or acknowledged no byte for this many seconds.
+      - Fail once the camera has taken or acknowledged no byte for this many seconds, 0.001 to
+        86400.
       - tessaro-cli's default is 180 seconds.
     type: float
   send_buffer:
     description:
-      - Socket send buffer in bytes, or C(auto) for the system's own autotuned buffer.
+      - Socket send buffer in bytes (1 to 1073741824), or C(auto) for the system's own
+        autotuned buffer.
       - C(auto) keeps a link with latency full; C(10240) is what the Tessaro dialog uses.
     type: str
   connect_retries:
     description:
-      - Connect again up to this many times when the connect fails.
+      - Connect again up to this many times (0 to 100) when the connect fails.
       - Nothing has been sent then; a connection lost part-way is never sent again.
     type: int
   executable:
@@ -47,7 +50,10 @@ options:
   report:
     description:
       - Keep tessaro-cli's JSON report at this path on the relay, for C(fetch) to bring back.
-      - Without it, the report goes to a temporary file that is removed after the task.
+        Its folder must exist, in check mode too.
+      - The task's result never comes from this file, only from the record that the task's
+        own run printed; a run refused before it had a record leaves an earlier report as it
+        was.
       - Not written in check mode.
     type: path
 notes:
@@ -55,8 +61,11 @@ notes:
     byte the camera's TCP acknowledged. The module cannot ask a camera which firmware it runs,
     so running a task again uploads again.
   - In check mode nothing is sent to a camera. The frame is built as an upload would build it
-    and the camera is probed (a TCP connect closed at once, no byte sent); this needs a
-    C(tessaro-cli) that has C(--probe).
+    and the camera is probed (a TCP connect closed at once, no byte sent). Every option is
+    checked against the limits the real run applies, so check mode fails where the real run
+    would be refused.
+  - The modules read only the JSON document that C(tessaro-cli --json) prints; a
+    C(tessaro-cli) without C(--json) fails the task, saying so.
 requirements:
   - C(tessaro-cli) on the host that runs the task (see the role C(tessaro.camera.relay)).
 '''

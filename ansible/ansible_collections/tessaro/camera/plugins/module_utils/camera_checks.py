@@ -1,6 +1,7 @@
 # -*- coding: utf-8 -*-
 # Check mode: what an upload would do, found out without sending a camera a byte. The frame
-# is built by a dry run; the camera is probed with a connect that is closed at once.
+# is built by a dry run; the camera is probed with a connect that is closed at once. Both print
+# their record with --json; a run that tessaro-cli refuses fails the task with its reason.
 
 from __future__ import absolute_import, division, print_function
 
@@ -8,66 +9,71 @@ __metaclass__ = type
 
 from ansible_collections.tessaro.camera.plugins.module_utils import tessaro_cli
 
-REFUSED_FILE = 'refused-file'
-CONNECT_FAILED = 'connect-failed'
+# What a dry run tells about the frame, and what a probe tells about the camera.
+FRAME_FIELDS = ('file', 'file_size', 'sha256', 'frame_bytes', 'frame_sha256', 'model_code',
+                'channel_byte', 'outcome', 'message', 'detail')
+PROBE_FIELDS = ('outcome', 'connect_milliseconds', 'attempts', 'message', 'detail', 'started',
+                'finished')
 
 
-def frame_check(module, executable, ip, channel, path):
-    """The frame an upload to this camera would send, or a refused-file row and why."""
-    rc, frame, err = tessaro_cli.dry_run(module, executable, channel, path)
-    row = dict(ip=ip, channel=channel, file=path)
-    row.update(frame)
-    if rc == 0:
+def taken(row, names):
+    return dict((name, row[name]) for name in names if name in row)
+
+
+def frame_check(module, executable, camera, names):
+    """The frame an upload to this camera would send: (row, failure or None)."""
+    command = [executable, '--dry-run', '--channel', camera['channel']]
+    command += tessaro_cli.option_arguments(module.params, (('expect_sha256', '--expect-sha256'),))
+    row = dict(ip=camera['ip'], channel=camera['channel'], file=camera['file'])
+    rc, record, out, err = tessaro_cli.run_json(module, command + ['--', camera['file']], names,
+                                                result=row)
+    entries = tessaro_cli.record_cameras(record)
+    if entries:
+        row.update(taken(entries[0], FRAME_FIELDS))
+    if row.get('outcome') == tessaro_cli.DRY_RUN:
         return row, None
-    row.update(outcome=REFUSED_FILE, detail=tessaro_cli.last_line(err))
     return row, tessaro_cli.failure_message(row)
 
 
-def probe(module, executable, target):
-    """Connects to each camera of target (--ip A or --batch CSV) and closes at once.
-
-    Returns (rc, rows, stderr); rows come from the probe's report.
-    """
-    report_path = '%s/probe.json' % module.tmpdir
+def probe(module, executable, target, names, result=None):
+    """Connects to each camera of target (--ip A or --batch CSV) and closes at once; the
+    record's entries by address."""
     command = [executable, '--probe'] + target
     command += tessaro_cli.option_arguments(module.params, tessaro_cli.PROBE_OPTION_FLAGS)
-    rc, out, err = module.run_command(command + ['--report', report_path])
-    if rc == 2 and tessaro_cli.unsupported_option(err, '--probe'):
-        module.fail_json(msg='check mode needs a tessaro-cli with --probe; %s has none' % executable,
-                         changed=False, rc=rc, stderr=err)
-    return rc, tessaro_cli.report_cameras(tessaro_cli.read_report(report_path)), err
+    rc, record, out, err = tessaro_cli.run_json(module, command, names, result=result)
+    return dict((entry.get('ip'), entry) for entry in tessaro_cli.record_cameras(record))
 
 
-def merge_probe(row, probed, rc, err):
-    """Adds one camera's probe to its frame row; the failure, if the camera is not reachable."""
+def merge_probe(row, probed):
+    """Adds one camera's probe to its frame row: (row, failure or None)."""
     row = dict(row)
     if probed is None:
-        row.update(outcome=CONNECT_FAILED, rc=rc,
-                   detail=tessaro_cli.last_line(err) or tessaro_cli.exit_meaning(rc))
+        row.update(outcome='not-started', detail='the probe has no entry for this camera')
         return row, tessaro_cli.failure_message(row)
-    for name in ('outcome', 'connect_milliseconds', 'attempts', 'message', 'detail'):
-        if name in probed:
-            row[name] = probed[name]
+    row.update(taken(probed, PROBE_FIELDS))
     if row.get('outcome') == tessaro_cli.REACHABLE:
         return row, None
     return row, tessaro_cli.failure_message(row)
 
 
-def check_camera(module, executable, ip, channel, path):
+def check_camera(module, executable, camera, names):
     """One camera in check mode: (row, failure or None)."""
-    row, failure = frame_check(module, executable, ip, channel, path)
+    row, failure = frame_check(module, executable, camera, names)
     if failure:
         return row, failure
-    rc, probed, err = probe(module, executable, ['--ip', ip])
-    return merge_probe(row, probed[0] if probed else None, rc, err)
+    probed = probe(module, executable, ['--ip', camera['ip']], names, result=row)
+    return merge_probe(row, probed.get(camera['ip']))
 
 
-def check_fleet(module, executable, cameras, csv_path):
-    """Every camera of a batch in check mode: (rows, failures). Files refused are not probed."""
+def check_fleet(module, executable, cameras, frame_names, probe_list, probe_names):
+    """Every camera of a batch in check mode: (rows, failures). Files refused are not probed.
+
+    frame_names(number) maps the options of camera number's dry run; probe_list(cameras)
+    writes the batch file that the probe reads.
+    """
     rows, failures, to_probe = [], [], []
-    for camera in cameras:
-        row, failure = frame_check(module, executable, camera['ip'], camera['channel'],
-                                   camera['file'])
+    for number, camera in enumerate(cameras, 1):
+        row, failure = frame_check(module, executable, camera, frame_names(number))
         rows.append(row)
         if failure:
             failures.append(failure)
@@ -75,12 +81,12 @@ def check_fleet(module, executable, cameras, csv_path):
             to_probe.append(camera)
     if not to_probe:
         return rows, failures
-    rc, probed, err = probe(module, executable, ['--batch', csv_path(to_probe)])
-    by_ip = dict((entry.get('ip'), entry) for entry in probed)
+    probed = probe(module, executable, ['--batch', probe_list(to_probe)], probe_names,
+                   result=dict(cameras=rows))
     for index, row in enumerate(rows):
-        if row.get('outcome') == REFUSED_FILE:
+        if row.get('outcome') != tessaro_cli.DRY_RUN:
             continue
-        rows[index], failure = merge_probe(row, by_ip.get(row['ip']), rc, err)
+        rows[index], failure = merge_probe(row, probed.get(row['ip']))
         if failure:
             failures.append(failure)
     return rows, failures

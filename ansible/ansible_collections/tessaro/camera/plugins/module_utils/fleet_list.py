@@ -43,23 +43,33 @@ def write_batch(path, cameras):
     return path
 
 
+def is_header(fields):
+    """A first row that names the columns, in any case, as tessaro-cli takes it."""
+    return [field.lower() for field in fields] == HEADER.split(',')
+
+
 def read_batch(path):
-    """The cameras of a batch file, files made absolute from the file's folder."""
+    """The cameras of a batch file, files made absolute from the file's folder; each camera
+    keeps the number of its line, for messages."""
     folder = os.path.dirname(os.path.abspath(path))
     cameras = []
     with open(path) as batch:
         text = batch.read()
     if text.startswith('\ufeff'):
         text = text[1:]
-    for number, fields in enumerate(csv.reader(text.splitlines())):
+    first_row = True
+    for number, fields in enumerate(csv.reader(text.splitlines()), 1):
         fields = [field.strip() for field in fields]
         if not fields or not ''.join(fields) or fields[0].startswith('#'):
             continue
-        if number == 0 and ','.join(fields) == HEADER:
+        if first_row and is_header(fields):
+            first_row = False
             continue
+        first_row = False
         if len(fields) != 3:
             raise ValueError('%s: line %d has %d fields, not ip,channel,file' % (
-                path, number + 1, len(fields)))
+                path, number, len(fields)))
         ip, channel, file_path = fields
-        cameras.append(dict(ip=ip, channel=channel, file=os.path.join(folder, file_path)))
+        cameras.append(dict(ip=ip, channel=channel, file=os.path.join(folder, file_path),
+                            line=number))
     return cameras

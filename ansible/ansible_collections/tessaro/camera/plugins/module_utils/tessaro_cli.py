@@ -1,13 +1,13 @@
 # -*- coding: utf-8 -*-
 # Shared by the modules that drive tessaro-cli on a relay host: the options every upload
-# takes, the command lines, and the report read back as a module result.
+# takes, the command lines, and the one JSON document (--json) each run prints, read as the
+# task's result. The human lines on stderr are for people and are never read here.
 
 from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
 
 import json
-import os
 
 # Options that every upload takes, single or batch; the modules add their own.
 UPLOAD_OPTIONS = dict(
@@ -38,7 +38,12 @@ PROBE_OPTION_FLAGS = (
     ('connect_retries', '--retry'),
 )
 
-# Report field -> module result field; the report names them as the JSON world does.
+# tessaro-cli option -> the module option a refusal of it names; each module adds its own
+# (--ip, --channel, FILE, --batch, --jobs).
+OPTION_NAMES = dict((flag, name) for name, flag in UPLOAD_OPTION_FLAGS)
+OPTION_NAMES['--report'] = 'report'
+
+# Record field -> module result field; the record names them as the JSON world does.
 RESULT_FIELDS = (
     ('ip', 'ip'),
     ('channel', 'channel'),
@@ -48,6 +53,7 @@ RESULT_FIELDS = (
     ('frameBytes', 'frame_bytes'),
     ('fileSize', 'file_size'),
     ('sha256', 'sha256'),
+    ('frameSha256', 'frame_sha256'),
     ('modelCode', 'model_code'),
     ('channelByte', 'channel_byte'),
     ('attempts', 'attempts'),
@@ -60,26 +66,14 @@ RESULT_FIELDS = (
 )
 
 DELIVERED = 'delivered'
+LOST = 'lost'
 REACHABLE = 'reachable'
+DRY_RUN = 'dry-run'
+# Outcomes after which bytes of the frame may be on the camera: the task changed something.
+SENT_OUTCOMES = (DELIVERED, LOST)
 
-# What tessaro-cli's exit statuses mean, for a message when it left no report behind.
-EXIT_MEANINGS = {
-    2: 'usage error, or a malformed batch or report file',
-    3: 'could not connect to the camera',
-    4: 'channel or firmware file refused or unreadable, or not the expected SHA-256',
-    5: 'connection lost part-way',
-    6: 'the report file could not be written',
-    130: 'interrupted',
-}
-
-# Lines of a dry run -> result field, with how to read the value.
-DRY_RUN_LINES = (
-    ('model code:', 'model_code', int),
-    ('channel byte:', 'channel_byte', lambda text: int(text, 16)),
-    ('frame length:', 'frame_bytes', lambda text: int(text.split()[0])),
-    ('file sha256:', 'sha256', str),
-    ('frame sha256:', 'frame_sha256', str),
-)
+# An older tessaro-cli refuses --json itself, as a usage error, before anything starts.
+USAGE_ERROR = 2
 
 
 def find_executable(module):
@@ -100,59 +94,67 @@ def option_arguments(params, flags):
     return arguments
 
 
+def report_arguments(params):
+    """--report when the task keeps a report; the result never comes from that file."""
+    return ['--report', params['report']] if params.get('report') else []
+
+
 def camera_result(entry):
-    """One camera of a report as a module result, in snake_case; absent fields stay out."""
+    """One camera of a record as a module result, in snake_case; absent fields stay out."""
     return dict((result_name, entry[report_name])
                 for report_name, result_name in RESULT_FIELDS if report_name in entry)
 
 
-def read_report(path):
-    """The report's JSON, or None when tessaro-cli left none (usage error, interrupted)."""
-    if not os.path.exists(path):
-        return None
+def record_cameras(record):
+    return [camera_result(entry) for entry in record.get('cameras') or []]
+
+
+def json_document(text):
+    """The one JSON document tessaro-cli printed with --json: a record or an error; else None."""
     try:
-        with open(path) as report:
-            return json.load(report)
+        document = json.loads(text or '')
     except ValueError:
         return None
+    if isinstance(document, dict) and ('cameras' in document or 'error' in document):
+        return document
+    return None
 
 
-def report_cameras(report):
-    return [camera_result(entry) for entry in (report or {}).get('cameras', [])]
+def refusal_message(error, names):
+    """tessaro-cli's reason for refusing the run, its option named as the task names it."""
+    option = error.get('option')
+    name = names.get(option, option)
+    text = error.get('text') or 'refused'
+    return '%s: %s' % (name, text) if name else text
 
 
-def parse_dry_run(text):
-    """The frame a dry run describes: model code, channel byte, length and hashes."""
-    frame = {}
-    for line in text.splitlines():
-        stripped = line.strip()
-        for prefix, name, read in DRY_RUN_LINES:
-            if stripped.startswith(prefix):
-                try:
-                    frame[name] = read(stripped[len(prefix):].strip())
-                except ValueError:
-                    pass
-    return frame
+def run_json(module, command, names, result=None):
+    """Runs tessaro-cli with --json and returns (rc, record, stdout, stderr).
 
-
-def exit_meaning(rc):
-    return EXIT_MEANINGS.get(rc, 'exit status %d' % rc)
-
-
-def last_line(text):
-    lines = [line for line in (text or '').splitlines() if line.strip()]
-    return lines[-1].strip() if lines else ''
-
-
-def said_delivered(text):
-    """True when tessaro-cli's output says the frame was delivered."""
-    return any(line.startswith('delivered:') for line in (text or '').splitlines())
+    A run refused before it had a record, or a tessaro-cli that printed no JSON document, fails
+    the task here with the reason; `names` maps tessaro-cli's options to the module's, `result`
+    is what the failed task returns besides.
+    """
+    rc, out, err = module.run_command([command[0], '--json'] + list(command[1:]))
+    document = json_document(out)
+    if document is not None and 'error' not in document:
+        return rc, document, out, err
+    failed = dict(result or {}, changed=False, stdout=out, stderr=err)
+    if not module.check_mode:
+        failed['rc'] = rc
+    if document is None:
+        # Only a run that ended without a record (killed, crashed) may have sent bytes first.
+        failed['changed'] = not module.check_mode and rc != USAGE_ERROR
+        module.fail_json(msg='%s printed no JSON document (exit status %d): these modules need a '
+                             'tessaro-cli that has --json' % (command[0], rc), **failed)
+    module.fail_json(msg=refusal_message(document['error'] or {}, dict(OPTION_NAMES, **names)),
+                     **failed)
 
 
 def failure_message(row):
     """What went wrong with one camera, for an operator reading the task's msg."""
     why = row.get('detail') or row.get('message') or ''
-    text = '%s: %s' % (row.get('ip', '?'), row.get('outcome', 'unknown'))
+    text = '%s: %s' % (row.get('ip') or '?', row.get('outcome', 'unknown'))
     return text + (': ' + why if why else '')
 
 
@@ -165,28 +167,9 @@ def summarize(rows):
     return summary
 
 
-def dry_run(module, executable, channel, path):
-    """Builds the frame as an upload would, connecting to nothing. Returns (rc, frame, stderr)."""
-    command = [executable, '--dry-run', '--channel', channel]
-    command += option_arguments(module.params, (('expect_sha256', '--expect-sha256'),))
-    rc, out, err = module.run_command(command + ['--', path])
-    return rc, parse_dry_run(out), err
-
-
-def unsupported_option(err, option):
-    """True when tessaro-cli refused the option as unknown: it is older than the option."""
-    return option in (err or '') and 'not expected' in (err or '')
-
-
-def report_path(module):
-    """Where tessaro-cli writes its report: the path asked for, else the module's own temporary
-    folder, which Ansible removes after the task."""
-    return module.params['report'] or os.path.join(module.tmpdir, 'report.json')
-
-
 def finish(module, result, failure):
     """Ends the task with its result, naming the kept report; `failure`, when set, fails it."""
-    if module.params['report']:
+    if module.params['report'] and not module.check_mode:
         result['report'] = module.params['report']
     if failure:
         module.fail_json(msg=failure, **result)

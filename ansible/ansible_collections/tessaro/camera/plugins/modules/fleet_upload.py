@@ -10,10 +10,13 @@ module: fleet_upload
 short_description: Upload firmware to every camera of a site in one tessaro-cli batch
 version_added: 1.0.0
 description:
-  - Runs one C(tessaro-cli --batch) on the host that runs the task, usually the site's relay,
-    for sites where one batch is simpler than one task per camera.
-  - Returns one row per camera and a summary. The task is C(changed) when any camera was
-    delivered, and fails when any camera was not.
+  - Runs one C(tessaro-cli --batch --json) on the host that runs the task, usually the site's
+    relay, for sites where one batch is simpler than one task per camera.
+  - Returns one row per camera, from the record that this run printed, and a summary. The task
+    is C(changed) when bytes may have reached any camera (C(delivered) or C(lost)), and fails
+    when any camera was not delivered.
+  - An option or camera that tessaro-cli would refuse fails the task before anything runs, in
+    check mode too, with C(msg) naming the option (or the camera) and the reason.
   - Waves and failure limits belong to the play (C(serial), C(max_fail_percentage)) when each
     camera is its own host; within one batch, tessaro-cli runs I(jobs) cameras at once.
 author:
@@ -24,6 +27,7 @@ options:
   cameras:
     description:
       - The cameras of the batch. Mutually exclusive with I(batch).
+      - Each address once; tessaro-cli runs one upload per camera at a time.
     type: list
     elements: dict
     suboptions:
@@ -32,8 +36,11 @@ options:
         type: str
         required: true
       channel:
-        description: Channel text, read as hexadecimal.
-        type: str
+        description:
+          - Channel text, read as hexadecimal. Quote it; a number, which is what YAML makes of
+            an unquoted C(10) or C(0x10), is refused.
+          - The dialog offers C("1") to C("20") (1 to 32); another value is sent with a warning.
+        type: raw
         default: "1"
       file:
         description: Firmware file on the relay, an absolute path; it carries the model marker.
@@ -46,7 +53,7 @@ options:
     type: path
   jobs:
     description:
-      - Cameras uploaded at once. tessaro-cli's default is 4.
+      - Cameras uploaded at once, 1 to 256. tessaro-cli's default is 4.
     type: int
 attributes:
   check_mode:
@@ -58,8 +65,9 @@ EXAMPLES = r'''
 - name: Every camera of the site in one batch, two at a time
   tessaro.camera.fleet_upload:
     cameras:
-      - {ip: 10.20.0.11, channel: "1", file: /srv/firmware/R7Z42P_4.2.bin}
-      - {ip: 10.20.0.12, channel: "2", file: /srv/firmware/R7Z42P_4.2.bin}
+      # Channels quoted: hex text, which YAML would otherwise read as numbers.
+      - {ip: 10.20.0.11, channel: "1", file: /srv/firmware/R7Z42P_4.2.0.bin}
+      - {ip: 10.20.0.12, channel: "1F", file: /srv/firmware/R7Z42P_4.2.0.bin}
     jobs: 2
     connect_timeout: 5
     report: /var/lib/tessaro/reports/site-north.json
@@ -76,46 +84,63 @@ RETURN = r'''
 cameras:
   description:
     - One row per camera, the fields of M(tessaro.camera.firmware_upload)'s result
-      (ip, channel, file, outcome, bytes_acknowledged, frame_bytes, sha256, model_code,
-      channel_byte, attempts, throughput_mbps, started, finished, message, detail).
-    - In check mode, outcome is C(reachable), C(connect-failed) or C(refused-file).
-  returned: when tessaro-cli got as far as a report, or in check mode
+      (ip, channel, file, outcome, bytes_acknowledged, frame_bytes, file_size, sha256,
+      model_code, channel_byte, attempts, throughput_mbps, started, finished, message, detail).
+    - In check mode, outcome is C(reachable), C(connect-failed) or C(refused-file), and a row
+      has frame_sha256 and connect_milliseconds in place of bytes_acknowledged and
+      throughput_mbps.
+  returned: when tessaro-cli printed a record
   type: list
   elements: dict
   sample:
     - ip: 10.20.0.11
       channel: "1"
+      file: /srv/firmware/R7Z42P_4.2.0.bin
       outcome: delivered
       bytes_acknowledged: 300007
       frame_bytes: 300007
 summary:
   description: How many cameras ended in each outcome, and C(total).
-  returned: when tessaro-cli got as far as a report, or in check mode
+  returned: when tessaro-cli printed a record
   type: dict
   sample: {total: 3, delivered: 2, lost: 1}
 report:
-  description: Where the JSON report was kept on the relay.
+  description: Where the task asked tessaro-cli to keep its JSON report on the relay.
   returned: when I(report) was given and not in check mode
   type: str
+  sample: /var/lib/tessaro/reports/site-north.json
 rc:
   description: tessaro-cli's exit status, the highest among the cameras.
-  returned: when tessaro-cli ran the batch
+  returned: when tessaro-cli ran the batch, not in check mode
   type: int
   sample: 0
+stdout:
+  description: The JSON document tessaro-cli printed, as text.
+  returned: >-
+    when the task failed after tessaro-cli ran the batch; in check mode, only when tessaro-cli
+    refused the run or printed no JSON document
+  type: str
+stderr:
+  description: tessaro-cli's lines for people (progress, errors, warnings).
+  returned: >-
+    when the task failed after tessaro-cli ran the batch; in check mode, only when tessaro-cli
+    refused the run or printed no JSON document
+  type: str
 '''
 
 import os
 
 from ansible.module_utils.basic import AnsibleModule
-from ansible_collections.tessaro.camera.plugins.module_utils import tessaro_cli
-from ansible_collections.tessaro.camera.plugins.module_utils import fleet_list
+from ansible_collections.tessaro.camera.plugins.module_utils import (
+    fleet_list, option_rules, tessaro_cli)
 from ansible_collections.tessaro.camera.plugins.module_utils.camera_checks import (
     check_fleet,
 )
 
 CAMERA_OPTIONS = dict(
     ip=dict(type='str', required=True),
-    channel=dict(type='str', default='1'),
+    # raw, so that an unquoted 10 or 0x10, which YAML reads as a number, can be refused.
+    channel=dict(type='raw', default='1'),
     file=dict(type='path', required=True),
 )
 
@@ -130,29 +155,35 @@ def module_options():
     return options
 
 
-def batch_command(executable, params, batch_path, report_path):
+def option_names(params):
+    """tessaro-cli option -> this task's option, for tessaro-cli's refusals."""
+    return {'--batch': 'batch' if params['batch'] else 'cameras', '--jobs': 'jobs'}
+
+
+def batch_command(executable, params, batch_path):
     command = [executable, '--batch', batch_path]
     command += tessaro_cli.option_arguments(params, (('jobs', '--jobs'),))
     command += tessaro_cli.option_arguments(params, tessaro_cli.UPLOAD_OPTION_FLAGS)
-    return command + ['--report', report_path]
+    return command + tessaro_cli.report_arguments(params)
 
 
-def fleet_result(rc, out, err, report):
-    """The task's result and its failure, if any, from the batch's exit status and report."""
-    rows = tessaro_cli.report_cameras(report)
+def fleet_result(rc, out, err, record):
+    """The task's result and its failure, if any, from this batch's exit status and record."""
+    rows = tessaro_cli.record_cameras(record)
+    # Bytes may be on a camera after a lost upload too: the task changed it, and failed.
     result = dict(rc=rc, cameras=rows, summary=tessaro_cli.summarize(rows),
-                  changed=any(row.get('outcome') == tessaro_cli.DELIVERED for row in rows))
+                  changed=any(row.get('outcome') in tessaro_cli.SENT_OUTCOMES for row in rows))
     if not rows:
         result.update(stdout=out, stderr=err)
-        why = tessaro_cli.last_line(err) or tessaro_cli.exit_meaning(rc)
-        return result, 'tessaro-cli left no report (%s): %s' % (tessaro_cli.exit_meaning(rc), why)
+        return result, "tessaro-cli's record holds no camera"
     missed = [row for row in rows if row.get('outcome') != tessaro_cli.DELIVERED]
     if missed:
         result.update(stdout=out, stderr=err)
         return result, fleet_failure(missed, len(rows))
     if rc != 0:
         result.update(stdout=out, stderr=err)
-        return result, 'every camera delivered, but %s' % tessaro_cli.exit_meaning(rc)
+        return result, ('every camera delivered, but tessaro-cli exited with status %d; stderr '
+                        'says why' % rc)
     return result, None
 
 
@@ -163,49 +194,69 @@ def fleet_failure(failures, total):
 
 
 def listed_cameras(module):
-    """The task's cameras, and a batch file that holds them."""
-    if module.params['batch']:
+    """The task's cameras, and a label for each that messages name it by."""
+    batch = module.params['batch']
+    if batch:
         try:
-            return fleet_list.read_batch(module.params['batch']), module.params['batch']
+            cameras = fleet_list.read_batch(batch)
         except (IOError, OSError, ValueError) as error:
-            module.fail_json(msg='cannot read the batch file: %s' % error)
+            module.fail_json(msg='cannot read the batch file: %s' % error, changed=False)
+        return cameras, ['%s line %d' % (batch, camera['line']) for camera in cameras]
     cameras = module.params['cameras']
-    problem = fleet_list.list_problem(cameras)
-    if problem:
-        module.fail_json(msg=problem)
-    return cameras, fleet_list.write_batch(os.path.join(module.tmpdir, 'fleet.csv'), cameras)
+    return cameras, ['camera %d' % number for number in range(1, len(cameras) + 1)]
 
 
-def run_batch(module, executable, batch_path):
+def checked_cameras(module):
+    """The task's cameras once everything tessaro-cli would refuse in them and in the options
+    has been ruled out, with their labels; the same for a real run and check mode."""
     params = module.params
-    report_path = tessaro_cli.report_path(module)
-    command = batch_command(executable, params, batch_path, report_path)
-    rc, out, err = module.run_command(command)
-    result, failure = fleet_result(rc, out, err, tessaro_cli.read_report(report_path))
+    cameras, labels = listed_cameras(module)
+    for label, camera in zip(labels, cameras):
+        option_rules.checked_channel(module, camera['channel'], label)
+    inputs = [camera['file'] for camera in cameras] + ([params['batch']] if params['batch'] else [])
+    problem = (None if params['batch'] else fleet_list.list_problem(cameras)) or (
+        option_rules.camera_problem(cameras, labels)) or (
+        option_rules.option_problem(params, inputs))
+    if problem:
+        module.fail_json(msg=problem, changed=False)
+    return cameras, labels
+
+
+def run_batch(module, executable, cameras):
+    params = module.params
+    batch_path = params['batch'] or fleet_list.write_batch(
+        os.path.join(module.tmpdir, 'fleet.csv'), cameras)
+    rc, record, out, err = tessaro_cli.run_json(
+        module, batch_command(executable, params, batch_path), option_names(params))
+    result, failure = fleet_result(rc, out, err, record)
     tessaro_cli.finish(module, result, failure)
 
 
-def run_check(module, executable, cameras):
+def run_check(module, executable, cameras, labels):
+    def frame_names(number):
+        return {'--channel': '%s: channel' % labels[number - 1],
+                'FILE': '%s: file' % labels[number - 1]}
+
     def probe_list(to_probe):
         return fleet_list.write_batch(os.path.join(module.tmpdir, 'probe.csv'), to_probe)
 
-    rows, failures = check_fleet(module, executable, cameras, probe_list)
+    rows, failures = check_fleet(module, executable, cameras, frame_names, probe_list,
+                                 option_names(module.params))
+    # The real batch would upload to every camera that is reachable, whatever the others do.
     result = dict(cameras=rows, summary=tessaro_cli.summarize(rows),
-                  changed=not failures and bool(rows))
-    if failures:
-        module.fail_json(msg=fleet_failure(failures, len(rows)), **result)
-    module.exit_json(**result)
+                  changed=any(row.get('outcome') == tessaro_cli.REACHABLE for row in rows))
+    tessaro_cli.finish(module, result, fleet_failure(failures, len(rows)) if failures else None)
 
 
 def main():
     module = AnsibleModule(argument_spec=module_options(), supports_check_mode=True,
                            mutually_exclusive=[('cameras', 'batch')],
                            required_one_of=[('cameras', 'batch')])
+    cameras, labels = checked_cameras(module)
     executable = tessaro_cli.find_executable(module)
-    cameras, batch_path = listed_cameras(module)
     if module.check_mode:
-        run_check(module, executable, cameras)
-    run_batch(module, executable, batch_path)
+        run_check(module, executable, cameras, labels)
+    run_batch(module, executable, cameras)
 
 
 if __name__ == '__main__':

@@ -1,5 +1,6 @@
 # -*- coding: utf-8 -*-
-# The shared readers: a dry run's text and a batch file, as tessaro-cli writes and reads them.
+# The shared pieces: the option rules read against tessaro-cli's own refusals, the JSON document
+# told from anything else, and a batch file as tessaro-cli writes and reads it.
 
 from __future__ import absolute_import, division, print_function
 
@@ -7,22 +8,43 @@ __metaclass__ = type
 
 import pytest
 
-from ansible_collections.tessaro.camera.plugins.module_utils import fleet_list, tessaro_cli
+from ansible_collections.tessaro.camera.plugins.module_utils import (
+    fleet_list, option_rules, tessaro_cli)
+from ansible_collections.tessaro.camera.tests.unit.plugins.modules.conftest import captured
 
-# What tessaro-cli --dry-run prints for a 300000-byte file on channel 10.
-DRY_RUN_OUTPUT = '''model code:   1
-channel byte: 0x10
-frame length: 300007 bytes
-file sha256:  6a8f7376e78e0e376bac6c0487552cadf141501f2684634491b509d148fb5b45
-frame sha256: 3fb55a6036b1a0f0425c3fae284827f8ca50bcbbf21f9870a44105ae0f66a4dc
-'''
+NAMES = dict(tessaro_cli.OPTION_NAMES, **{'--ip': 'ip', '--jobs': 'jobs', 'FILE': 'src'})
 
 
-def test_dry_run_text_becomes_the_frame_fields():
-    assert tessaro_cli.parse_dry_run(DRY_RUN_OUTPUT) == dict(
-        model_code=1, channel_byte=0x10, frame_bytes=300007,
-        sha256='6a8f7376e78e0e376bac6c0487552cadf141501f2684634491b509d148fb5b45',
-        frame_sha256='3fb55a6036b1a0f0425c3fae284827f8ca50bcbbf21f9870a44105ae0f66a4dc')
+@pytest.mark.parametrize('fixture, params', [
+    pytest.param('error-ip', dict(ip='300.1.1.1'), id='ip'),
+    pytest.param('error-port', dict(port=0), id='port'),
+    pytest.param('error-connect-timeout', dict(connect_timeout=float('nan')),
+                 id='connect-timeout'),
+    pytest.param('error-stall-timeout', dict(stall_timeout=-1.0), id='stall-timeout'),
+    pytest.param('error-send-buffer', dict(send_buffer='banana'), id='send-buffer'),
+    pytest.param('error-retry', dict(connect_retries=101), id='retry'),
+    pytest.param('error-jobs', dict(jobs=0), id='jobs'),
+    pytest.param('error-report-folder', dict(report='/fw/missing/r.json'), id='report-folder'),
+    pytest.param('error-report-is-input', dict(report='/fw/R7Z42P_a.bin'), id='report-is-input'),
+])
+def test_the_rules_refuse_what_tessaro_cli_refused_in_its_words(fixture, params):
+    real = captured(fixture)
+    error = tessaro_cli.json_document(real['stdout'])['error']
+    # The value tessaro-cli was given is the one a module would put on the command line.
+    name = list(params)[0]
+    assert option_rules.text_of(params[name]) == error['value']
+    assert option_rules.option_problem(params, inputs=['/fw/R7Z42P_a.bin']) == (
+        tessaro_cli.refusal_message(error, NAMES))
+
+
+@pytest.mark.parametrize('text', [
+    pytest.param('', id='nothing'),
+    pytest.param('model code:   1\n', id='human-lines'),
+    pytest.param('[1, 2]', id='a-list'),
+    pytest.param('{"tool": "tessaro-cli"}', id='neither-record-nor-error'),
+])
+def test_anything_but_a_record_or_an_error_is_no_document(text):
+    assert tessaro_cli.json_document(text) is None
 
 
 @pytest.mark.parametrize('cameras', [
@@ -33,7 +55,9 @@ def test_dry_run_text_becomes_the_frame_fields():
 ])
 def test_batch_file_written_reads_back_the_same(tmp_path, cameras):
     path = fleet_list.write_batch(str(tmp_path / 'fleet.csv'), cameras)
-    assert fleet_list.read_batch(path) == cameras
+    read = fleet_list.read_batch(path)
+    assert [camera.pop('line') for camera in read] == list(range(2, len(cameras) + 2))
+    assert read == cameras
 
 
 def test_batch_line_with_too_few_fields_is_refused(tmp_path):

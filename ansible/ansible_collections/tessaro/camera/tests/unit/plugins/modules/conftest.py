@@ -1,6 +1,7 @@
 # -*- coding: utf-8 -*-
 # Runs a module's main() in this process, as Ansible would on the relay, with tessaro-cli
-# replaced by fake_tessaro_cli.py; hands back the module's result and the fake's calls.
+# replaced by fake_tessaro_cli.py, which answers with what the real one printed (fixtures/);
+# hands back the module's result and the fake's calls.
 
 from __future__ import absolute_import, division, print_function
 
@@ -12,26 +13,23 @@ import os
 import pytest
 
 from ansible.module_utils import basic
+from ansible.module_utils.common import warnings
 from ansible.module_utils.common.text.converters import to_bytes
 
 FAKE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'fake_tessaro_cli.py')
-
-# The frame a dry run of the fake describes.
-FRAME = dict(modelCode=1, channelByte=0x10, frameBytes=300007, sha256='ab' * 32,
-             frameSha256='cd' * 32)
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'fixtures')
 
 
-def report_row(ip, outcome, **fields):
-    """One camera of a tessaro-cli report, as the real one writes it."""
-    delivered = outcome == 'delivered'
-    row = dict(ip=ip, channel='10', channelByte=16, modelCode=1, file='/fw/R7Z42P_a.bin',
-               fileSize=300000, sha256='ab' * 32, frameBytes=300007,
-               bytesAcknowledged=300007 if delivered else None, outcome=outcome, message='',
-               detail='%s: said by the fake' % outcome, attempts=1,
-               started='2026-01-01T00:00:00.000Z', finished='2026-01-01T00:00:02.000Z',
-               throughputMBps=10.5 if delivered else None)
-    row.update(fields)
-    return row
+def captured(name):
+    """What the real tessaro-cli printed in one case of fixtures/: argv, rc, stdout, stderr."""
+    with open(os.path.join(FIXTURES, name + '.json')) as fixture:
+        return json.load(fixture)
+
+
+def captured_row(name, outcome=None):
+    """One camera's entry of a captured record, the first with that outcome if one is named."""
+    rows = json.loads(captured(name)['stdout'])['cameras']
+    return [row for row in rows if outcome in (None, row['outcome'])][0]
 
 
 class ModuleRun(object):
@@ -43,7 +41,8 @@ class ModuleRun(object):
         return [call['argv'] for call in self.calls]
 
     def modes(self):
-        """Which kind of run each call was: dry-run, probe or upload."""
+        """Which kind of run each call was: dry-run, probe or upload; each with --json."""
+        assert all(argv[1] == '--json' for argv in self.argvs())
         return ['dry-run' if '--dry-run' in argv else 'probe' if '--probe' in argv else 'upload'
                 for argv in self.argvs()]
 
@@ -58,6 +57,8 @@ def run_module(tmp_path, monkeypatch, capsys):
             arguments.setdefault('executable', executable)
         arguments.update(_ansible_check_mode=check_mode, _ansible_remote_tmp=str(tmp_path),
                          _ansible_keep_remote_files=False)
+        # Warnings gather in a module-wide list; each run starts with none.
+        monkeypatch.setattr(warnings, '_global_warnings', [])
         monkeypatch.setenv('FAKE_TESSARO_LOG', str(log))
         monkeypatch.setenv('FAKE_TESSARO_SCENE', json.dumps(scene or {}))
         monkeypatch.setattr(basic, '_ANSIBLE_ARGS',

@@ -1,25 +1,45 @@
 #!/usr/bin/python3
 # Stands in for tessaro-cli in the modules' unit tests: writes its arguments (and the batch
-# file it was given) to FAKE_TESSARO_LOG and plays the part that FAKE_TESSARO_SCENE describes.
+# file it was given) to FAKE_TESSARO_LOG and answers as FAKE_TESSARO_SCENE says, with what the
+# real tessaro-cli printed in fixtures/ (captured by ansible/integration/capture_cli_fixtures.py).
+# A record is built from captured rows: each camera gets the row captured for its outcome, with
+# its own address, channel and file; a batch exits with the highest status among its cameras.
+#
+# The scene, per kind of run ('dry-run', 'probe', 'upload'):
+#   {'error': 'error-port'}            print that captured refusal
+#   {'outcome': 'lost'}                every camera's outcome (default: dry-run, reachable,
+#   {'outcomes': {'127.0.0.2': 'lost'}}  delivered), or by address (by file for a dry run)
+# and {'older': True} answers every run as a tessaro-cli older than --json.
 
 from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
 
+import csv
 import json
 import os
 import sys
 
-DRY_RUN_TEXT = '''model code:   %(modelCode)d
-channel byte: 0x%(channelByte)02X
-frame length: %(frameBytes)d bytes
-file sha256:  %(sha256)s
-frame sha256: %(frameSha256)s
-'''
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'fixtures')
+DEFAULT_OUTCOMES = {'dry-run': 'dry-run', 'probe': 'reachable', 'upload': 'delivered'}
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name + '.json')) as captured:
+        return json.load(captured)
 
 
 def option(arguments, name):
     return arguments[arguments.index(name) + 1] if name in arguments else None
+
+
+def batch_cameras(path):
+    cameras = []
+    with open(path) as batch:
+        for fields in csv.reader(batch):
+            if fields and fields != ['ip', 'channel', 'file']:
+                cameras.append(dict(ip=fields[0], channel=fields[1], file=fields[2]))
+    return cameras
 
 
 def record(arguments):
@@ -32,34 +52,72 @@ def record(arguments):
         log.write(json.dumps(entry) + '\n')
 
 
-def dry_run(scene, arguments):
-    if arguments[-1] in scene.get('refuse_files', []):
-        sys.stderr.write('error: %s: no model marker in the path\n' % arguments[-1])
-        return 4
-    sys.stdout.write(DRY_RUN_TEXT % scene['frame'])
-    return 0
+def kind_of(arguments):
+    return 'dry-run' if '--dry-run' in arguments else 'probe' if '--probe' in arguments else (
+        'upload')
 
 
-def run(scene, arguments):
-    """Probe or upload: writes the scene's report, if any, and exits with its status."""
-    part = scene['probe' if '--probe' in arguments else 'upload']
-    if part.get('unknown_option'):
-        sys.stderr.write('tessaro-cli: The following argument was not expected: %s\n'
-                         % part['unknown_option'])
-        return 2
+def cameras_of(kind, arguments):
+    """The cameras this run is about, as the record will name them."""
+    if option(arguments, '--batch'):
+        return batch_cameras(option(arguments, '--batch'))
+    if kind == 'probe':
+        return [dict(ip=option(arguments, '--ip'))]
+    camera = dict(channel=option(arguments, '--channel') or '1', file=arguments[-1])
+    camera['ip'] = '' if kind == 'dry-run' else option(arguments, '--ip')
+    return [camera]
+
+
+def captured_row(kind, outcome, camera):
+    """The row tessaro-cli printed for this outcome, made this camera's; and its exit status."""
+    name = 'dry-run' if outcome == 'dry-run' else '%s-%s' % (kind, outcome)
+    captured = fixture(name)
+    rows = [row for row in json.loads(captured['stdout'])['cameras']
+            if row['outcome'] == outcome]
+    row = dict(rows[0])
+    row.update(camera)
+    return row, captured['rc']
+
+
+def answer(part, kind, arguments):
+    """(rc, stdout) of this run as the scene has it."""
+    if part.get('error'):
+        captured = fixture(part['error'])
+        return captured['rc'], captured['stdout']
+    cameras = cameras_of(kind, arguments)
+    key = 'file' if kind == 'dry-run' else 'ip'
+    rows, rc = [], 0
+    for camera in cameras:
+        outcome = part.get('outcomes', {}).get(
+            camera[key], part.get('outcome', DEFAULT_OUTCOMES[kind]))
+        row, camera_rc = captured_row(kind, outcome, camera)
+        rows.append(row)
+        rc = max(rc, camera_rc)
+    document = json.loads(fixture(
+        'dry-run' if kind == 'dry-run' else '%s-%s' % (kind, DEFAULT_OUTCOMES[kind]))['stdout'])
+    document['cameras'] = rows
+    text = json.dumps(document, indent=2) + '\n'
     report = option(arguments, '--report')
-    if report and 'cameras' in part:
+    if report:
         with open(report, 'w') as report_file:
-            json.dump(dict(tool='tessaro-cli', cameras=part['cameras']), report_file)
-    sys.stderr.write(part.get('stderr', ''))
-    return part.get('rc', 0)
+            report_file.write(text)
+    return rc, text
 
 
 def main():
     arguments = sys.argv[1:]
     record(arguments)
     scene = json.loads(os.environ.get('FAKE_TESSARO_SCENE', '{}'))
-    sys.exit(dry_run(scene, arguments) if '--dry-run' in arguments else run(scene, arguments))
+    if scene.get('older'):
+        captured = fixture('older-cli')
+        rc, out, err = captured['rc'], captured['stdout'], captured['stderr']
+    else:
+        kind = kind_of(arguments)
+        rc, out = answer(scene.get(kind, {}), kind, arguments)
+        err = '%s: said by the fake\n' % kind
+    sys.stdout.write(out)
+    sys.stderr.write(err)
+    sys.exit(rc)
 
 
 if __name__ == '__main__':

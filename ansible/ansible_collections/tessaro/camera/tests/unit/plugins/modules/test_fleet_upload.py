@@ -1,6 +1,7 @@
 # -*- coding: utf-8 -*-
-# fleet_upload: the batch file and command line it builds, the rows and summary it returns,
-# and check mode, which builds every frame and probes every camera without uploading.
+# fleet_upload: the batch file and command line it builds, the rows and summary it returns from
+# the record its own run printed, what it refuses before anything runs, and check mode, which
+# builds every frame and probes every camera without uploading.
 
 from __future__ import absolute_import, division, print_function
 
@@ -10,7 +11,7 @@ import pytest
 
 from ansible_collections.tessaro.camera.plugins.modules import fleet_upload
 from ansible_collections.tessaro.camera.tests.unit.plugins.modules.conftest import (
-    FAKE, FRAME, report_row)
+    FAKE, captured, captured_row)
 
 CAMERAS = [
     dict(ip='127.0.0.1', channel='10', file='/fw/R7Z42P_a.bin'),
@@ -24,40 +25,41 @@ BATCH_TEXT = ('ip,channel,file\n'
               '"127.0.0.3","1","/fw/R7Z42P_c.bin"\n')
 
 
-def rows(*outcomes):
-    return [report_row('127.0.0.%d' % number, outcome)
-            for number, outcome in enumerate(outcomes, 1)]
+def by_address(*outcomes):
+    return dict(('127.0.0.%d' % number, outcome) for number, outcome in enumerate(outcomes, 1))
 
 
 def test_cameras_become_a_quoted_batch_file_and_one_batch_run(run_module):
-    scene = dict(upload=dict(rc=0, cameras=rows('delivered', 'delivered', 'delivered')))
-    run = run_module(fleet_upload.main, dict(cameras=CAMERAS, jobs=2, connect_retries=1), scene)
+    run = run_module(fleet_upload.main, dict(cameras=CAMERAS, jobs=2, connect_retries=1))
     assert run.modes() == ['upload']
     assert run.calls[0]['batch'] == BATCH_TEXT
     argv = run.argvs()[0]
-    assert argv[:2] == [FAKE, '--batch']
-    assert argv[3:-2] == ['--jobs', '2', '--port', '8399', '--retry', '1']
-    assert argv[-2] == '--report'
+    assert argv[:3] == [FAKE, '--json', '--batch']
+    assert argv[4:] == ['--jobs', '2', '--port', '8399', '--retry', '1']
 
 
 @pytest.mark.parametrize('outcomes, rc, changed, summary, msg', [
     pytest.param(('delivered',) * 3, 0, True, dict(total=3, delivered=3), None,
                  id='all-delivered'),
     pytest.param(('delivered', 'lost', 'delivered'), 5, True, dict(total=3, delivered=2, lost=1),
-                 '1 of 3 cameras not delivered: 127.0.0.2: lost: lost: said by the fake',
+                 '1 of 3 cameras not delivered: 127.0.0.2: lost: Network connection is closed.',
                  id='one-lost'),
-    pytest.param(('connect-failed', 'not-started', 'not-started'), 3, False,
+    pytest.param(('connect-failed', 'lost', 'refused-file'), 5, True,
+                 {'total': 3, 'connect-failed': 1, 'lost': 1, 'refused-file': 1},
+                 '3 of 3 cameras not delivered: 127.0.0.1: connect-failed', id='only-lost-sent'),
+    pytest.param(('connect-failed', 'not-started', 'not-started'), 130, False,
                  {'total': 3, 'connect-failed': 1, 'not-started': 2},
-                 '3 of 3 cameras not delivered: 127.0.0.1: connect-failed', id='none-delivered'),
+                 '3 of 3 cameras not delivered: 127.0.0.1: connect-failed', id='none-sent'),
 ])
-def test_rows_and_summary_come_from_the_report(run_module, outcomes, rc, changed, summary, msg):
-    scene = dict(upload=dict(rc=rc, cameras=rows(*outcomes)))
+def test_rows_and_summary_come_from_the_record(run_module, outcomes, rc, changed, summary, msg):
+    scene = dict(upload=dict(outcomes=by_address(*outcomes)))
     result = run_module(fleet_upload.main, dict(cameras=CAMERAS), scene).result
     assert result['changed'] is changed
     assert result['summary'] == summary
     assert [row['outcome'] for row in result['cameras']] == list(outcomes)
-    assert result['cameras'][0]['bytes_acknowledged'] == (
-        300007 if outcomes[0] == 'delivered' else None)
+    assert [row['ip'] for row in result['cameras']] == [camera['ip'] for camera in CAMERAS]
+    assert result['cameras'][0]['bytes_acknowledged'] == captured_row(
+        'upload-' + outcomes[0], outcomes[0])['bytesAcknowledged']
     assert result['rc'] == rc
     if msg is None:
         assert not result.get('failed')
@@ -69,13 +71,34 @@ def test_rows_and_summary_come_from_the_report(run_module, outcomes, rc, changed
 def test_batch_file_on_the_relay_is_passed_as_it_is(run_module, tmp_path):
     batch = tmp_path / 'fleet.csv'
     batch.write_text('ip,channel,file\n127.0.0.1,1,R7Z42P_a.bin\n')
-    scene = dict(upload=dict(rc=0, cameras=rows('delivered')))
-    run = run_module(fleet_upload.main, dict(batch=str(batch), report=str(tmp_path / 'r.json')),
-                     scene)
-    assert run.argvs()[0][1:3] == ['--batch', str(batch)]
-    assert run.result['report'] == str(tmp_path / 'r.json')
+    report = str(tmp_path / 'r.json')
+    run = run_module(fleet_upload.main, dict(batch=str(batch), report=report))
+    assert run.argvs()[0][2:4] == ['--batch', str(batch)]
+    assert run.argvs()[0][-2:] == ['--report', report]
+    assert run.result['report'] == report
 
 
+@pytest.mark.parametrize('arguments, fixture, msg', [
+    pytest.param(dict(cameras=CAMERAS), 'error-batch-twice', 'cameras: /fw/twice.csv: line 3: ',
+                 id='list'),
+    pytest.param(dict(batch='BATCH'), 'error-batch-twice', 'batch: /fw/twice.csv: line 3: ',
+                 id='batch-file'),
+    pytest.param(dict(cameras=CAMERAS), 'error-jobs', 'jobs: Value 0 not in range 1 to 256',
+                 id='jobs'),
+])
+def test_a_refused_batch_fails_with_the_reason_and_the_task_option(run_module, tmp_path,
+                                                                   arguments, fixture, msg):
+    if arguments.get('batch'):
+        (tmp_path / 'fleet.csv').write_text('127.0.0.1,1,R7Z42P_a.bin\n')
+        arguments = dict(batch=str(tmp_path / 'fleet.csv'))
+    result = run_module(fleet_upload.main, arguments, dict(upload=dict(error=fixture))).result
+    assert result['failed'] is True and result['changed'] is False
+    assert result['msg'].startswith(msg)
+    assert result['rc'] == captured(fixture)['rc']
+    assert 'cameras' not in result
+
+
+@pytest.mark.parametrize('check_mode', [False, True], ids=['real-run', 'check-mode'])
 @pytest.mark.parametrize('arguments, expected_msg', [
     pytest.param(dict(cameras=CAMERAS, batch='/f.csv'), 'mutually exclusive', id='both'),
     pytest.param(dict(jobs=2), 'one of the following is required: cameras, batch', id='neither'),
@@ -85,54 +108,103 @@ def test_batch_file_on_the_relay_is_passed_as_it_is(run_module, tmp_path):
                  'camera 1: channel holds a line break', id='line-break'),
     pytest.param(dict(cameras=[dict(channel='1', file='/a')]), 'missing required arguments: ip',
                  id='camera-without-ip'),
+    pytest.param(dict(cameras=[CAMERAS[0], dict(CAMERAS[1], channel=16)]),
+                 "camera 2: channel: quote the hex text, e.g. '10' or '1F'; YAML read 0x10 (or "
+                 "16) as the number 16", id='channel-a-number'),
+    pytest.param(dict(cameras=[dict(CAMERAS[0], ip='300.1.1.1')]),
+                 'camera 1: ip: not a dotted-quad IPv4 address: 300.1.1.1', id='bad-ip'),
+    pytest.param(dict(cameras=CAMERAS + [dict(CAMERAS[1], channel='3')]),
+                 'camera 4: ip: 127.0.0.2 is already camera 2; one upload per camera at a time',
+                 id='camera-twice'),
+    pytest.param(dict(cameras=CAMERAS, jobs=0), 'jobs: Value 0 not in range 1 to 256',
+                 id='jobs-0'),
+    pytest.param(dict(cameras=CAMERAS, jobs=257), 'jobs: Value 257 not in range 1 to 256',
+                 id='jobs-257'),
+    pytest.param(dict(cameras=CAMERAS, send_buffer='banana'),
+                 'send_buffer: not a byte count or auto: banana', id='send-buffer'),
+    pytest.param(dict(cameras=CAMERAS, report='/fw/R7Z42P_c.bin'),
+                 'report: /fw/R7Z42P_c.bin is also an input: an output never replaces an input',
+                 id='report-is-a-firmware-file'),
     pytest.param(dict(batch='/nowhere/fleet.csv'), 'cannot read the batch file', id='no-batch'),
 ])
-def test_arguments_are_checked_before_anything_runs(run_module, arguments, expected_msg):
-    run = run_module(fleet_upload.main, arguments)
+def test_arguments_are_checked_before_anything_runs(run_module, arguments, expected_msg,
+                                                    check_mode):
+    run = run_module(fleet_upload.main, arguments, check_mode=check_mode)
     assert run.result['failed'] is True
     assert expected_msg in run.result['msg']
     assert run.calls == []
 
 
-def probe_rows(*outcomes):
-    return [dict(ip='127.0.0.%d' % number, outcome=outcome, connectMilliseconds=2)
-            for number, outcome in enumerate(outcomes, 1)]
+@pytest.mark.parametrize('check_mode', [False, True], ids=['real-run', 'check-mode'])
+@pytest.mark.parametrize('lines, msg', [
+    pytest.param('127.0.0.1,1,a.bin\n127.0.0.256,1,a.bin\n',
+                 '{0} line 2: ip: not a dotted-quad IPv4 address: 127.0.0.256', id='bad-ip'),
+    pytest.param('IP,Channel,File\n# lobby\n127.0.0.1,1,a.bin\n127.0.0.1,2,a.bin\n',
+                 '{0} line 4: ip: 127.0.0.1 is already {0} line 3; one upload per camera at a time',
+                 id='camera-twice'),
+])
+def test_a_batch_file_is_checked_like_a_list(run_module, tmp_path, lines, msg, check_mode):
+    batch = tmp_path / 'fleet.csv'
+    batch.write_text(lines)
+    run = run_module(fleet_upload.main, dict(batch=str(batch)), check_mode=check_mode)
+    assert run.result['failed'] is True
+    assert run.result['msg'] == msg.format(batch)
+    assert run.calls == []
 
 
 def test_check_mode_probes_every_camera_and_uploads_none(run_module):
-    scene = dict(frame=FRAME, probe=dict(rc=0, cameras=probe_rows(*['reachable'] * 3)))
-    run = run_module(fleet_upload.main, dict(cameras=CAMERAS), scene, check_mode=True)
+    run = run_module(fleet_upload.main, dict(cameras=CAMERAS, jobs=2, stall_timeout=5),
+                     check_mode=True)
     assert run.modes() == ['dry-run'] * 3 + ['probe']
     assert [argv[-1] for argv in run.argvs()[:3]] == [camera['file'] for camera in CAMERAS]
     assert run.calls[3]['batch'] == BATCH_TEXT
-    assert run.result['changed'] is True and not run.result.get('failed')
-    assert run.result['summary'] == dict(total=3, reachable=3)
-    assert run.result['cameras'][1]['frame_sha256'] == 'cd' * 32
+    assert run.argvs()[3][2:] == ['--probe', '--batch', run.argvs()[3][4], '--port', '8399']
+    result = run.result
+    assert result['changed'] is True and not result.get('failed')
+    assert result['summary'] == dict(total=3, reachable=3)
+    assert result['cameras'][1]['frame_sha256'] == captured_row('dry-run')['frameSha256']
+    assert 'rc' not in result
 
 
 def test_check_mode_probes_only_cameras_whose_file_is_good(run_module):
-    probed = [dict(ip='127.0.0.2', outcome='reachable', connectMilliseconds=2),
-              dict(ip='127.0.0.3', outcome='connect-failed', detail='error: cannot connect')]
-    scene = dict(frame=FRAME, refuse_files=['/fw/R7Z42P_a.bin'], probe=dict(rc=3, cameras=probed))
+    scene = {'dry-run': dict(outcomes={'/fw/R7Z42P_a.bin': 'refused-file'}),
+             'probe': dict(outcomes=by_address('reachable', 'reachable', 'connect-failed'))}
     run = run_module(fleet_upload.main, dict(cameras=CAMERAS), scene, check_mode=True)
     assert run.modes() == ['dry-run'] * 3 + ['probe']
     assert '127.0.0.1' not in run.calls[3]['batch']
     result = run.result
-    assert result['failed'] is True and result['changed'] is False
+    # The real batch would still upload to the reachable camera: changed, and failed.
+    assert result['failed'] is True and result['changed'] is True
     assert [row['outcome'] for row in result['cameras']] == [
         'refused-file', 'reachable', 'connect-failed']
     assert result['msg'].startswith('2 of 3 cameras not delivered: 127.0.0.1: refused-file')
     assert '127.0.0.3: connect-failed: error: cannot connect' in result['msg']
 
 
+@pytest.mark.parametrize('scene, msg', [
+    pytest.param(dict(probe=dict(error='error-batch-twice')), 'cameras: /fw/twice.csv: line 3: ',
+                 id='probe-refused'),
+    pytest.param({'dry-run': dict(error='error-file-missing')},
+                 'camera 1: file: FILE, --batch or --retry-failed is required',
+                 id='dry-run-refused'),
+    pytest.param(dict(older=True), 'printed no JSON document', id='older-tessaro-cli'),
+])
+def test_check_mode_fails_with_tessaro_clis_reason_never_as_connect_failed(run_module, scene,
+                                                                           msg):
+    run = run_module(fleet_upload.main, dict(cameras=CAMERAS), scene, check_mode=True)
+    assert 'upload' not in run.modes()
+    assert run.result['failed'] is True and run.result['changed'] is False
+    assert msg in run.result['msg']
+    assert 'connect-failed' not in run.result['msg'] and 'rc' not in run.result
+
+
 def test_check_mode_reads_a_batch_file_like_tessaro_cli(run_module, tmp_path):
     batch = tmp_path / 'fleet.csv'
-    batch.write_text('\ufeffip,channel,file\n# the lobby\n127.0.0.1, 10 ,fw/R7Z42P_a.bin\n\n'
+    batch.write_text('\ufeffIP,Channel,File\n# the lobby\n127.0.0.1, 10 ,fw/R7Z42P_a.bin\n\n'
                      '"127.0.0.2","2","/abs/R7Z42P_b.bin"\n')
-    scene = dict(frame=FRAME, probe=dict(rc=0, cameras=probe_rows('reachable', 'reachable')))
-    run = run_module(fleet_upload.main, dict(batch=str(batch)), scene, check_mode=True)
+    run = run_module(fleet_upload.main, dict(batch=str(batch)), check_mode=True)
     dry_runs = run.argvs()[:2]
-    assert [argv[3] for argv in dry_runs] == ['10', '2']
+    assert [argv[4] for argv in dry_runs] == ['10', '2']
     assert [argv[-1] for argv in dry_runs] == [str(tmp_path / 'fw/R7Z42P_a.bin'),
                                                '/abs/R7Z42P_b.bin']
     assert run.result['changed'] is True
