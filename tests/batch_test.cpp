@@ -16,6 +16,7 @@
 #include "support/run_process.h"
 #include "support/stand_in_fleet.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace tessaro {
 namespace {
@@ -218,12 +219,14 @@ TEST(Batch, CtrlCStartsNoFurtherCameraAndLetsTheRunningOneFinish) {
   const std::string report = (dir.Path() / "report.json").string();
   Fleet fleet({Serving(), ExpectingNothing()});
 
-  // Each upload ends with a two-second pause, so the first camera is still running at 500 ms.
-  auto result = RunCli(
-      {"--batch", batch, "--jobs", "1", "--port", fleet.Port(), "--report", report}, [](pid_t cli) {
-        std::this_thread::sleep_for(milliseconds(500));
-        ::kill(cli, SIGINT);
-      });
+  // Stopped in the first camera's closing pause: its frame is out and acknowledged.
+  auto result =
+      RunCli({"--batch", batch, "--jobs", "1", "--port", fleet.Port(), "--report", report},
+             [&report](pid_t cli) {
+               testing::WaitUntil(
+                   [&] { return testing::JournalEvents(report + ".journal", "acknowledged", 0); });
+               ::kill(cli, SIGINT);
+             });
 
   EXPECT_EQ(result.exitCode, 130) << result.err;
   EXPECT_EQ(fleet.Report(0)->bytes, testing::ExpectedFrame(1, 1, file));
@@ -247,10 +250,12 @@ TEST(Batch, SecondCtrlCAbortsTheRunningUploadWhichIsReportedLost) {
 
   auto result = RunCli({"--batch", batch, "--port", fleet.Port(), "--send-buffer", "10240",
                         "--stall-timeout", "60", "--report", report},
-                       [](pid_t cli) {
-                         std::this_thread::sleep_for(milliseconds(800));
+                       [&report](pid_t cli) {
+                         testing::WaitUntil([&] {
+                           return testing::JournalEvents(report + ".journal", "frame-started", 0);
+                         });
                          ::kill(cli, SIGINT);
-                         std::this_thread::sleep_for(milliseconds(200));
+                         testing::WaitUntil([cli] { return testing::NoSignalPending(cli); });
                          ::kill(cli, SIGINT);
                        });
 

@@ -22,6 +22,16 @@ inline bool WaitUntil(const std::function<bool()>& condition,
   return true;
 }
 
+// True once no signal waits to be taken by the process: the last one sent has reached its handler
+// (two of one kind sent before the first is taken would arrive as one).
+inline bool NoSignalPending(int processId) {
+  std::ifstream status("/proc/" + std::to_string(processId) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("ShdPnd:")) return line.find_first_not_of("0\t ", 7) == std::string::npos;
+  return true;  // gone, or no such file: nothing can be pending
+}
+
 // How many lines of a run's journal record `event` ("frame-started", "acknowledged", "ended"),
 // for one camera or, without one, for any.
 inline int JournalEvents(const std::string& path, const std::string& event,
