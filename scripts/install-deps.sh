@@ -18,7 +18,7 @@ test_tools=(
   xvfb xauth imagemagick socat
   clang libclang-rt-14-dev valgrind python3 time
   ansible-core python3-venv python3-pytest python3-voluptuous python3-pycodestyle pylint
-  yamllint shellcheck clang-tidy cppcheck ansible-lint
+  yamllint shellcheck clang-tidy cppcheck ansible-lint git
 )
 windows_tools=(
   cmake make libcli11-dev nlohmann-json3-dev googletest
@@ -61,7 +61,7 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   as_root=(sudo)
 fi
-echo "installing: ${missing[*]}"
+echo "installing ${#missing[@]} Debian packages (this takes a few minutes, quietly): ${missing[*]}"
 if $add_i386; then "${as_root[@]}" dpkg --add-architecture i386; fi
 "${as_root[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \

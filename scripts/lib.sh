@@ -3,6 +3,13 @@
 # repository's root:  . scripts/lib.sh
 # Every wait here has a bound, so a program that hangs fails its script instead of holding it up.
 
+# Paths in the tests and the wine prefixes hold Korean and Greek names: a system with no UTF-8
+# locale set (a fresh one, a root shell under env -i) runs in C.UTF-8.
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+  *UTF-8* | *utf8*) ;;
+  *) unset LC_ALL && export LANG=C.UTF-8 ;;
+esac
+
 # The wine that runs a build's programs: win32 or win64.
 wine_for() {
   if [ "$1" = win32 ]; then echo wine; else echo /usr/lib/wine/wine64; fi

@@ -8,6 +8,12 @@
 # --quick runs the first pass only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Paths in the tests and the wine prefixes hold Korean and Greek names: a system with no UTF-8
+# locale set (a fresh one, a root shell under env -i) runs in C.UTF-8.
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+  *UTF-8* | *utf8*) ;;
+  *) unset LC_ALL && export LANG=C.UTF-8 ;;
+esac
 quick=false
 [ "${1:-}" = "--quick" ] && quick=true
 
