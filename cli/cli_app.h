@@ -43,8 +43,8 @@ inline constexpr ExitStatusInfo EXIT_STATUSES[] = {
      "--scan could not try every address (out of descriptors or memory); the list printed holds "
      "those that answered"},
     {ExitStatus::Halted,
-     "the batch halted itself: a --canary camera was not delivered, or --max-failed cameras "
-     "failed; the cameras after that were not started"},
+     "the batch halted itself: a --canary camera was not delivered, --max-failed cameras "
+     "failed, or no thread could be started; the cameras after that were not started"},
     {ExitStatus::Hangup, "ended by SIGHUP (a closed ssh session); the report was written"},
     {ExitStatus::Interrupted, "stopped by Ctrl-C before every camera had its turn"},
     {ExitStatus::Terminated, "ended by SIGTERM (kill, timeout, systemd); the report was written"},

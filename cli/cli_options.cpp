@@ -187,8 +187,7 @@ void ApplyTimes(CliOptions& options) {
   options.settings.connectTimeout =
       ceil<std::chrono::milliseconds>(Seconds(options.connectSeconds));
   if (options.sendBuffer != "auto") options.settings.sendBufferSize = std::stoi(options.sendBuffer);
-  options.settings.retryDelay =
-      ceil<std::chrono::milliseconds>(Seconds(options.retryDelaySeconds));
+  options.settings.retryDelay = ceil<std::chrono::milliseconds>(Seconds(options.retryDelaySeconds));
 }
 
 // The parser's refusal as an option, its value and the reason: CLI11 names the option first

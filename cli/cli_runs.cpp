@@ -114,10 +114,9 @@ int Reported(std::vector<CameraRecord> records, Console& console) {
   if (!console.report && !console.json) return static_cast<int>(StatusOf(records, halted));
   // Absolute, so that --retry-failed finds the files from any folder.
   for (CameraRecord& record : records) record.job.path = AbsolutePath(record.job.path);
-  std::string json =
-      ReportJson(records, console.started, std::chrono::system_clock::now(), console.source,
-                 console.halt ? console.halt->reason : std::string(),
-                 console.halt ? std::optional(console.halt->at) : std::nullopt);
+  std::string json = ReportJson(records, console.started, std::chrono::system_clock::now(),
+                                console.source, console.halt ? console.halt->reason : std::string(),
+                                console.halt ? std::optional(console.halt->at) : std::nullopt);
   std::string error;
   const bool written = !console.report || WriteReport(*console.report, json, error);
   if (console.json) console.record = std::move(json);
@@ -194,8 +193,7 @@ int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& job
     std::string error;
     journal = Journal::Begin(options.reportPath, jobs, error);
     if (!journal) {
-      const bool taken = platform::JournalStateOf(Journal::PathFor(options.reportPath)) !=
-                         platform::JournalState::Absent;
+      const bool taken = Journal::Refusal(options.reportPath).has_value();
       return Fail(console, taken ? ExitStatus::Usage : ExitStatus::ReportUnwritten,
                   {"--report", options.reportPath, error});
     }
@@ -218,6 +216,8 @@ int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& job
   int status = Reported(records, console);
   const bool reportWritten = status != static_cast<int>(ExitStatus::ReportUnwritten);
   const std::optional<std::string> journalFailure = journal ? journal->Failure() : std::nullopt;
+  // A journal that stopped at a failure, with no report beside it, is put where no resume takes it.
+  if (journalFailure && !reportWritten) journal->SetAside();
   if (journal && reportWritten)
     journal->Remove();
   else if (journal && !journalFailure)
@@ -360,6 +360,8 @@ UploadEvents SingleUploadEvents(const CameraJob& job, const CliOptions& options,
   events.connecting = [&console](int attempt) {
     if (attempt > 1) console.err << "connecting again, attempt " << attempt << std::endl;
   };
+  // A stop request ends the waits between connects, and the connects.
+  events.mayRetry = [] { return platform::CountCtrlC().load() == 0; };
   return events;
 }
 
@@ -407,6 +409,11 @@ int RunCameraLists(const CliOptions& options, Console& console) {
                 {options.batchPath.empty() ? "--retry-failed" : "--batch", source,
                  source + ": " + error->text});
   const auto& jobs = std::get<std::vector<CameraJob>>(read);
+  // The journal or report resumed is this run's until it ends: a second resume of it is refused.
+  std::optional<platform::JournalHold> hold;
+  if (!options.retryPath.empty() && !(hold = platform::JournalHold::Take(options.retryPath)))
+    return Fail(console, ExitStatus::Usage,
+                {"--retry-failed", source, source + ": another run is resuming it or writing it"});
   std::vector<std::string> files;
   for (const CameraJob& job : jobs) files.push_back(job.path);
   if (const auto overwrite = OutputOverInput(options, files))
@@ -440,6 +447,10 @@ int RunCommand(const CliOptions& options, Console& console) {
           OutputOverInput(options, {options.firmwarePath, options.batchPath, options.retryPath}))
     return Fail(console, ExitStatus::Usage, *overwrite);
   if (options.Fleet()) return RunCameraLists(options, console);
+  // One camera keeps no journal, but never writes a report a batch holds or left.
+  if (!options.reportPath.empty())
+    if (auto refusal = Journal::Refusal(options.reportPath))
+      return Fail(console, ExitStatus::Usage, {"--report", options.reportPath, *refusal});
   if (!CreateOutputs(options, console)) return static_cast<int>(ExitStatus::ReportUnwritten);
   if (options.dryRun) return RunDryRun(options, console);
   if (options.probe) return RunProbe(options, console);

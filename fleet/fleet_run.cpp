@@ -13,8 +13,9 @@ namespace {
 
 class CameraProgress final : public platform::ProgressSink {
  public:
-  CameraProgress(FleetObserver& observer, std::size_t camera, engine::CUploadSocket& socket)
-      : m_observer(observer), m_camera(camera), m_socket(socket) {}
+  CameraProgress(FleetObserver& observer, std::size_t camera, engine::CUploadSocket& socket,
+                 bool& frameBegan)
+      : m_observer(observer), m_camera(camera), m_socket(socket), m_frameBegan(frameBegan) {}
   void BeginTransfer(std::uint64_t frameBytes) override {
     // The Load begins every transfer, even after a failed connect; only a connection sends.
     if (!m_socket.IsConnected()) return;
@@ -24,6 +25,7 @@ class CameraProgress final : public platform::ProgressSink {
       m_socket.Interrupt();
       return;
     }
+    m_frameBegan = true;
     m_observer.Sending(m_camera, frameBytes);
   }
   void SetPosition(int position) override { m_observer.Position(m_camera, position); }
@@ -33,6 +35,7 @@ class CameraProgress final : public platform::ProgressSink {
   FleetObserver& m_observer;
   std::size_t m_camera;
   engine::CUploadSocket& m_socket;
+  bool& m_frameBegan;
 };
 
 class CameraMessages final : public platform::MessageSink {
@@ -74,7 +77,7 @@ class Run {
 
  private:
   std::optional<std::size_t> Next(engine::CUploadSocket& socket);
-  CameraRecord RunOne(std::size_t camera, engine::CUploadSocket& socket);
+  CameraRecord RunOne(std::size_t camera, engine::CUploadSocket& socket, bool& frameBegan);
   CameraRecord RunGuarded(std::size_t camera, engine::CUploadSocket& socket);
   void Settle(std::size_t camera, CameraRecord record);
   // With the lock held: counts the camera's end against the rules; the reason when it halts the
@@ -101,7 +104,7 @@ class Run {
   std::size_t m_workersDone = 0;
   bool m_aborted = false;
   std::optional<std::string> m_halted;  // why no further camera starts
-  std::optional<RunHalt> m_halt;         // the run's own halt, for the record
+  std::optional<RunHalt> m_halt;        // the run's own halt, for the record
   std::size_t m_settled = 0, m_failed = 0, m_canariesSettled = 0;
   bool m_canariesWell = true;
   std::condition_variable m_settledChanged;
@@ -148,18 +151,26 @@ void Run::AwaitCanaries(std::unique_lock<std::mutex>& lock) {
 }
 
 std::optional<std::size_t> Run::Next(engine::CUploadSocket& socket) {
-  // Asked outside the lock: the observer may wait on its own (a journal's flush).
-  std::optional<std::string> halt = m_observer.Halt();
-  std::unique_lock lock(m_mutex);
-  if (halt && !m_halted) m_halted = std::move(halt);
   const std::size_t canaries = std::min(m_rules.canary, m_jobs.size());
-  if (m_next == canaries && canaries > 0 && canaries < m_jobs.size()) AwaitCanaries(lock);
-  if (m_next == m_jobs.size() || m_stops.load() > 0 || m_halted) return std::nullopt;
-  m_running[m_next] = &socket;
-  return m_next++;
+  for (;;) {
+    // Asked outside the lock, and again after waiting for the canaries: the observer may wait on
+    // its own (a journal's flush), and may have failed meanwhile.
+    std::optional<std::string> halt = m_observer.Halt();
+    std::unique_lock lock(m_mutex);
+    if (halt && !m_halted) m_halted = std::move(halt);
+    const bool awaitingCanaries = m_next == canaries && canaries > 0 && canaries < m_jobs.size() &&
+                                  m_canariesSettled < canaries;
+    if (awaitingCanaries && m_stops.load() == 0 && !m_halted) {
+      AwaitCanaries(lock);
+      continue;
+    }
+    if (m_next == m_jobs.size() || m_stops.load() > 0 || m_halted) return std::nullopt;
+    m_running[m_next] = &socket;
+    return m_next++;
+  }
 }
 
-CameraRecord Run::RunOne(std::size_t camera, engine::CUploadSocket& socket) {
+CameraRecord Run::RunOne(std::size_t camera, engine::CUploadSocket& socket, bool& frameBegan) {
   CameraMessages messages(m_observer, camera);
   switch (m_task) {
     case FleetTask::Probe:
@@ -170,7 +181,7 @@ CameraRecord Run::RunOne(std::size_t camera, engine::CUploadSocket& socket) {
     case FleetTask::Upload:
       break;
   }
-  CameraProgress progress(m_observer, camera, socket);
+  CameraProgress progress(m_observer, camera, socket, frameBegan);
   const UploadEvents events{
       .prepared = {},
       .connecting = [&](int attempt) { m_observer.Connecting(camera, attempt); },
@@ -192,8 +203,9 @@ CameraRecord Run::RunOne(std::size_t camera, engine::CUploadSocket& socket) {
 // run's end: a camera with a connection may have part of its frame.
 CameraRecord Run::RunGuarded(std::size_t camera, engine::CUploadSocket& socket) {
   std::string what;
+  bool frameBegan = false;
   try {
-    return RunOne(camera, socket);
+    return RunOne(camera, socket, frameBegan);
   } catch (const std::exception& error) {
     what = error.what();
   } catch (...) {
@@ -203,7 +215,8 @@ CameraRecord Run::RunGuarded(std::size_t camera, engine::CUploadSocket& socket) 
   record.job = m_jobs[camera];
   record.attempts = 1;
   record.started = record.finished = std::chrono::system_clock::now();
-  record.outcome = socket.IsConnected() ? CameraOutcome::Lost : CameraOutcome::NotStarted;
+  // The Load may have closed the connection by now: whether the frame began is what counts.
+  record.outcome = frameBegan ? CameraOutcome::Lost : CameraOutcome::NotStarted;
   record.detail = "error: " + what;
   socket.Close();
   return record;
@@ -218,14 +231,19 @@ void Run::Settle(std::size_t camera, CameraRecord record) {
         record.outcome != CameraOutcome::RefusedFile && record.outcome != CameraOutcome::DryRun) {
       // Nothing was sent to a camera still connecting; the rest had part of the frame.
       const bool sentNothing = record.outcome == CameraOutcome::ConnectFailed ||
-                               record.outcome == CameraOutcome::Reachable;
+                               record.outcome == CameraOutcome::Reachable ||
+                               record.outcome == CameraOutcome::NotStarted;
       record.outcome = sentNothing ? CameraOutcome::NotStarted : CameraOutcome::Lost;
       record.detail = "aborted by a second stop request";
     }
     halted = Judge(camera, record);
   }
-  m_observer.Finished(camera, record);
-  if (halted) m_observer.Halted(*halted);
+  try {
+    m_observer.Finished(camera, record);
+    if (halted) m_observer.Halted(*halted);
+  } catch (const std::exception&) {
+    // What the front end fails to show is still recorded below; the run goes on.
+  }
   std::lock_guard lock(m_mutex);
   m_records[camera] = std::move(record);
 }
@@ -297,7 +315,12 @@ std::vector<CameraRecord> RunFleet(const std::vector<CameraJob>& jobs,
       std::min<std::size_t>(jobs.size(), static_cast<std::size_t>(std::max(parallel, 1)));
   std::vector<std::thread> workers;
   std::string noThread;
-  for (std::size_t i = 0; i < workerCount; ++i) {
+  try {
+    workers.reserve(workerCount);
+  } catch (const std::bad_alloc&) {
+    noThread = "no memory for the workers";
+  }
+  for (std::size_t i = 0; i < workerCount && workers.size() < workers.capacity(); ++i) {
     try {
       workers.emplace_back([&run] { run.Work(); });
     } catch (const std::system_error& error) {
@@ -309,7 +332,12 @@ std::vector<CameraRecord> RunFleet(const std::vector<CameraJob>& jobs,
   run.Watch(workers.size());
   for (std::thread& worker : workers) worker.join();
   if (halted) *halted = run.Halt();
-  return run.TakeRecords(workers.empty() ? noThread : std::string());
+  if (workers.empty()) {
+    // Nothing could run at all: the run halted itself before its first camera.
+    if (halted) *halted = RunHalt{noThread, std::chrono::system_clock::now()};
+    return run.TakeRecords(noThread);
+  }
+  return run.TakeRecords();
 }
 
 std::string FleetSummary(const std::vector<CameraRecord>& records) {

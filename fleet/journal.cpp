@@ -13,25 +13,36 @@ namespace {
 constexpr const char* kJournalTool = "tessaro-cli journal";
 }  // namespace
 
+std::optional<std::string> Journal::Refusal(const std::string& reportPath) {
+  const std::string path = PathFor(reportPath);
+  switch (platform::JournalStateOf(path)) {
+    case platform::JournalState::InUse:
+      return "another run on " + reportPath + " is going (it holds " + path +
+             "): wait for it to end, or choose another report";
+    case platform::JournalState::Abandoned:
+      return "a run on " + reportPath + " did not end: resume with --retry-failed " + path +
+             " and another --report, or remove it";
+    case platform::JournalState::Absent:
+      break;
+  }
+  if (const std::string incomplete = IncompletePathFor(reportPath);
+      platform::JournalStateOf(incomplete) != platform::JournalState::Absent)
+    return "a run on " + reportPath + " could not keep its journal: " + incomplete +
+           " may not name every camera it delivered; check those cameras, then remove it";
+  return std::nullopt;
+}
+
 std::unique_ptr<Journal> Journal::Begin(const std::string& reportPath,
                                         const std::vector<CameraJob>& jobs, std::string& error) {
-  const std::string path = PathFor(reportPath);
-  auto refused = [&](platform::JournalState state) {
-    if (state == platform::JournalState::InUse)
-      error = "another run on " + reportPath + " is going (it holds " + path +
-              "): wait for it to end, or choose another report";
-    else
-      error = "a run on " + reportPath + " did not end: resume with --retry-failed " + path +
-              " and another --report, or remove it";
+  if (auto refusal = Refusal(reportPath)) {
+    error = std::move(*refusal);
     return nullptr;
-  };
-  if (const auto state = platform::JournalStateOf(path); state != platform::JournalState::Absent)
-    return refused(state);
+  }
+  const std::string path = PathFor(reportPath);
   std::optional<platform::JournalFile> file = platform::JournalFile::Create(path, error);
   if (!file) {
     // Another run may have taken the place since the look above.
-    if (const auto state = platform::JournalStateOf(path); state != platform::JournalState::Absent)
-      return refused(state);
+    if (auto refusal = Refusal(reportPath)) error = std::move(*refusal);
     return nullptr;
   }
   // Held now: no live run writes this report, so its temporary files are leftovers.
@@ -103,6 +114,14 @@ void Journal::Remove() {
   m_file.Remove();
 }
 
+bool Journal::SetAside() {
+  std::lock_guard lock(m_mutex);
+  const std::string incomplete = m_path + ".incomplete";
+  if (!m_file.MoveTo(incomplete)) return false;
+  m_path = incomplete;
+  return true;
+}
+
 std::optional<std::string> Journal::Failure() const {
   std::lock_guard lock(m_mutex);
   return m_failure;
@@ -129,7 +148,13 @@ bool Journal::Append(std::string line, bool durable) {
     const std::uint64_t last = m_lastQueued;
     lock.unlock();
     std::string error;
-    const bool written = m_file.Append(lines, error);
+    bool written = false;
+    try {
+      written = m_file.Append(lines, error);
+    } catch (const std::exception& failure) {
+      // Out of memory for the text: the flusher's waiters must hear it, or they wait for ever.
+      error = failure.what();
+    }
     lock.lock();
     m_flushing = false;
     if (written)

@@ -32,6 +32,9 @@ class Journal {
   // Creates the journal and writes its first line; empty with the reason when it cannot, when a
   // run on this report holds a journal there or one left it there. The jobs must outlive the
   // journal. Temporary files of the report left by dead runs are removed once it is held.
+  // Why no run may write this report now (a journal another run holds, one a run left, one set
+  // aside), or empty. A run that keeps no journal of its own asks too.
+  static std::optional<std::string> Refusal(const std::string& reportPath);
   static std::unique_ptr<Journal> Begin(const std::string& reportPath,
                                         const std::vector<CameraJob>& jobs, std::string& error);
   Journal(platform::JournalFile file, std::string path, const std::vector<CameraJob>& jobs)
@@ -50,6 +53,13 @@ class Journal {
   bool Flush();
   // The report is safe: the journal goes.
   void Remove();
+  // The journal stopped at a failure and the report could not be written: it is renamed to
+  // IncompletePathFor(report), which no resume takes and which refuses the next run on the report
+  // until someone has looked. False when even the rename fails.
+  bool SetAside();
+  static std::string IncompletePathFor(const std::string& reportPath) {
+    return PathFor(reportPath) + ".incomplete";
+  }
 
   const std::string& Path() const { return m_path; }
   // Why the journal stopped being written (a full disk, an I/O error); empty while it keeps up.

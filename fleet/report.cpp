@@ -237,6 +237,15 @@ CameraList FailedFromRecord(const std::string& text) {
 }
 
 CameraList ReadFailedFromReport(const std::string& utf8Path) {
+  if (utf8Path.ends_with(".journal.incomplete"))
+    return ListError{
+        "this journal stopped at a failure and may not name every camera delivered: "
+        "resuming from it could send a camera its frame twice"};
+  // A report whose run is still going, or a journal a run holds: that run may yet deliver them.
+  if (platform::JournalStateOf(Journal::PathFor(utf8Path)) == platform::JournalState::InUse)
+    return ListError{
+        "a run on this report is still going and may yet deliver its cameras: wait "
+        "for it to end"};
   if (platform::JournalStateOf(utf8Path) == platform::JournalState::InUse)
     return ListError{
         "a run still holds this journal and may yet deliver its cameras: wait for it "

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaro::platform {
@@ -70,6 +71,9 @@ class JournalFile {
   bool Append(const std::vector<std::string>& lines, std::string& error);
   // Deletes the file while still holding it, then closes: the record it kept is safe elsewhere.
   void Remove();
+  // Renames the file while still holding it, then closes: a journal that cannot be trusted is put
+  // where no resume takes it. False when the system refuses.
+  bool MoveTo(const std::string& newPath);
 
  private:
   using Handle = std::intptr_t;
@@ -79,6 +83,32 @@ class JournalFile {
 
   Handle m_handle = kNoHandle;
   std::string m_path;
+};
+
+// A run's hold on a journal it resumes (--retry-failed), so that no other run resumes or writes
+// it meanwhile: the same lock its writer takes. Released when the object goes.
+class JournalHold {
+ public:
+  // Empty when another program holds the journal; a hold on nothing when there is no file.
+  static std::optional<JournalHold> Take(const std::string& path);
+  JournalHold(JournalHold&& other) noexcept : m_handle(std::exchange(other.m_handle, kNoHandle)) {}
+  JournalHold& operator=(JournalHold&& other) noexcept {
+    if (this != &other) {
+      Release();
+      m_handle = std::exchange(other.m_handle, kNoHandle);
+    }
+    return *this;
+  }
+  JournalHold(const JournalHold&) = delete;
+  JournalHold& operator=(const JournalHold&) = delete;
+  ~JournalHold() { Release(); }
+
+ private:
+  using Handle = std::intptr_t;
+  static constexpr Handle kNoHandle = -1;
+  explicit JournalHold(Handle handle) : m_handle(handle) {}
+  void Release();
+  Handle m_handle = kNoHandle;
 };
 
 // Removes the temporary files beside `target` (`target`.tmp-PID) that a process no longer running

@@ -94,11 +94,21 @@ std::optional<JournalFile> JournalFile::Create(const std::string& path, std::str
     error = Reason("cannot create", path);
     return std::nullopt;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // Waits, if at all, for someone who asks whether a run holds it (a brief shared lock): nobody
+  // else can own a file this call has just created.
+  if (::flock(fd, LOCK_EX) != 0) {
     error = Reason("cannot lock", path);
     ::close(fd);
     ::unlink(path.c_str());
     return std::nullopt;
+  }
+  // The file's name on disk too, so that a power cut cannot take the journal with the lines in it.
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const int folderFd =
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
   }
   return JournalFile(fd, path);
 }
@@ -134,6 +144,28 @@ void JournalFile::Remove() {
   if (!m_path.empty()) ::unlink(m_path.c_str());
   m_path.clear();
   Close();
+}
+
+std::optional<JournalHold> JournalHold::Take(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return JournalHold(kNoHandle);  // nothing there to hold
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return JournalHold(fd);
+}
+
+void JournalHold::Release() {
+  if (m_handle != kNoHandle) ::close(static_cast<int>(m_handle));
+  m_handle = kNoHandle;
+}
+
+bool JournalFile::MoveTo(const std::string& newPath) {
+  const bool moved = !m_path.empty() && ::rename(m_path.c_str(), newPath.c_str()) == 0;
+  if (moved) m_path = newPath;
+  Close();
+  return moved;
 }
 
 bool ProcessRuns(unsigned long processId) {

@@ -109,7 +109,11 @@ std::optional<JournalFile> JournalFile::Create(const std::string& path, std::str
     error = Reason("cannot create", path);
     return std::nullopt;
   }
-  if (!LockJournal(file, LOCKFILE_EXCLUSIVE_LOCK)) {
+  // Waits, if at all, for someone who asks whether a run holds it (a brief shared lock): nobody
+  // else can own a file this call has just created.
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockOffsetHigh;
+  if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
     error = Reason("cannot lock", path);
     ::CloseHandle(file);
     ::DeleteFileW(WidenUtf8(path).c_str());
@@ -141,6 +145,35 @@ void JournalFile::Remove() {
   if (!m_path.empty()) ::DeleteFileW(WidenUtf8(m_path).c_str());
   m_path.clear();
   Close();
+}
+
+std::optional<JournalHold> JournalHold::Take(const std::string& path) {
+  const HANDLE file = ::CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (::GetLastError() == ERROR_SHARING_VIOLATION) return std::nullopt;
+    return JournalHold(kNoHandle);  // nothing there to hold
+  }
+  if (!LockJournal(file, LOCKFILE_EXCLUSIVE_LOCK)) {
+    ::CloseHandle(file);
+    return std::nullopt;
+  }
+  return JournalHold(reinterpret_cast<std::intptr_t>(file));
+}
+
+void JournalHold::Release() {
+  if (m_handle != kNoHandle) ::CloseHandle(AsHandle(m_handle));
+  m_handle = kNoHandle;
+}
+
+bool JournalFile::MoveTo(const std::string& newPath) {
+  // Opened with FILE_SHARE_DELETE: it can be renamed while still held.
+  const bool moved = !m_path.empty() &&
+                     ::MoveFileExW(WidenUtf8(m_path).c_str(), WidenUtf8(newPath).c_str(), 0) != 0;
+  if (moved) m_path = newPath;
+  Close();
+  return moved;
 }
 
 bool ProcessRuns(unsigned long processId) {

@@ -223,8 +223,8 @@ TEST(Batch, CtrlCStartsNoFurtherCameraAndLetsTheRunningOneFinish) {
   auto result =
       RunCli({"--batch", batch, "--jobs", "1", "--port", fleet.Port(), "--report", report},
              [&report](pid_t cli) {
-               testing::WaitUntil(
-                   [&] { return testing::JournalEvents(report + ".journal", "acknowledged", 0); });
+               EXPECT_TRUE(testing::WaitUntil(
+                   [&] { return testing::JournalEvents(report + ".journal", "acknowledged", 0); }));
                ::kill(cli, SIGINT);
              });
 
@@ -248,16 +248,17 @@ TEST(Batch, SecondCtrlCAbortsTheRunningUploadWhichIsReportedLost) {
   Fleet fleet({Serving(
       {.stopReadingAfter = 100000, .hold = std::chrono::seconds(3), .receiveBuffer = 4096})});
 
-  auto result = RunCli({"--batch", batch, "--port", fleet.Port(), "--send-buffer", "10240",
-                        "--stall-timeout", "60", "--report", report},
-                       [&report](pid_t cli) {
-                         testing::WaitUntil([&] {
-                           return testing::JournalEvents(report + ".journal", "frame-started", 0);
-                         });
-                         ::kill(cli, SIGINT);
-                         testing::WaitUntil([cli] { return testing::NoSignalPending(cli); });
-                         ::kill(cli, SIGINT);
-                       });
+  auto result =
+      RunCli({"--batch", batch, "--port", fleet.Port(), "--send-buffer", "10240", "--stall-timeout",
+              "60", "--report", report},
+             [&report](pid_t cli) {
+               EXPECT_TRUE(testing::WaitUntil([&] {
+                 return testing::JournalEvents(report + ".journal", "frame-started", 0);
+               }));
+               ::kill(cli, SIGINT);
+               EXPECT_TRUE(testing::WaitUntil([cli] { return testing::NoSignalPending(cli); }));
+               ::kill(cli, SIGINT);
+             });
 
   EXPECT_EQ(result.exitCode, 5) << result.err;
   EXPECT_TRUE(fleet.Report(0)->stoppedReading);

@@ -120,9 +120,9 @@ TEST(Records, TerminatingSignalsStillWriteTheReport) {
         RunCli({"--batch", batch, "--jobs", "1", "--port", fleet.Port(), "--send-buffer", "10240",
                 "--stall-timeout", "60", "--report", report},
                [signal, &report](pid_t cli) {
-                 testing::WaitUntil([&] {
+                 EXPECT_TRUE(testing::WaitUntil([&] {
                    return testing::JournalEvents(report + ".journal", "frame-started", 0) == 1;
-                 });
+                 }));
                  ::kill(cli, signal);
                });
 
@@ -203,9 +203,9 @@ TEST(Records, JournalAfterSigkillRetriesExactlyTheCamerasNotDelivered) {
                                 "--send-buffer", "10240", "--report", report},
                                [&journal](pid_t cli) {
                                  // Killed once the first camera has ended and the second hangs.
-                                 testing::WaitUntil([&] {
+                                 EXPECT_TRUE(testing::WaitUntil([&] {
                                    return testing::JournalEvents(journal, "frame-started", 1) == 1;
-                                 });
+                                 }));
                                  ::kill(cli, SIGKILL);
                                });
     EXPECT_EQ(result.exitCode, 128 + SIGKILL) << result.err;
@@ -397,7 +397,7 @@ TEST(Records, ARunOwnsItsJournalUntilItEnds) {
   Fleet fleet({Serving(
       {.stopReadingAfter = 100000, .hold = std::chrono::seconds(2), .receiveBuffer = 4096})});
   Fleet other({ExpectingNothing()});
-  testing::ProcessResult second, resumed;
+  testing::ProcessResult second, resumed, single;
 
   const auto first = RunCli(
       {"--batch", batch, "--port", fleet.Port(), "--send-buffer", "10240", "--report", report},
@@ -406,6 +406,8 @@ TEST(Records, ARunOwnsItsJournalUntilItEnds) {
             [&] { return testing::JournalEvents(journal, "frame-started", 0) == 1; }));
         second = RunCli({"--batch", batch, "--port", other.Port(), "--report", report});
         resumed = RunCli({"--retry-failed", journal, "--port", other.Port()});
+        single = RunCli({"--ip", Fleet::Ip(0), "--port", other.Port(), "--report", report,
+                         (dir.Path() / "R7Z42P_fw.bin").string()});
       });
 
   EXPECT_EQ(second.exitCode, 2) << second.err;
@@ -413,6 +415,9 @@ TEST(Records, ARunOwnsItsJournalUntilItEnds) {
       << second.err;
   EXPECT_EQ(resumed.exitCode, 2) << resumed.err;
   EXPECT_NE(resumed.err.find("a run still holds this journal"), std::string::npos) << resumed.err;
+  EXPECT_EQ(single.exitCode, 2) << single.err;
+  EXPECT_NE(single.err.find("another run on " + report + " is going"), std::string::npos)
+      << single.err;
   EXPECT_FALSE(other.Report(0)) << "a refused run connected to a camera";
   // The first run was not disturbed: it ended, wrote its report and removed its own journal.
   EXPECT_EQ(first.exitCode, 5) << first.err;
@@ -434,7 +439,8 @@ TEST(Records, KilledInTheClosingPauseTheAcknowledgedCameraIsNotSentAgain) {
     Fleet fleet({Serving()});
     const auto killed =
         RunCli({"--batch", batch, "--port", fleet.Port(), "--report", report}, [&](pid_t cli) {
-          testing::WaitUntil([&] { return testing::JournalEvents(journal, "acknowledged", 0); });
+          EXPECT_TRUE(testing::WaitUntil(
+              [&] { return testing::JournalEvents(journal, "acknowledged", 0); }));
           ::kill(cli, SIGKILL);
         });
     EXPECT_EQ(killed.exitCode, 128 + SIGKILL) << killed.err;
@@ -515,6 +521,15 @@ TEST(Records, AJournalThatCannotBeWrittenStopsTheRun) {
   EXPECT_EQ(result.exitCode, 6) << result.err;
   EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("no further camera was started"), std::string::npos) << result.err;
+  // The journal that stopped at its failure is set aside: no resume takes it, no run overwrites it.
+  const std::string incomplete = report + ".journal.incomplete";
+  EXPECT_TRUE(std::filesystem::exists(incomplete));
+  EXPECT_FALSE(std::filesystem::exists(report + ".journal"));
+  const auto resumed = RunCli({"--retry-failed", incomplete, "--port", fleet.Port()});
+  EXPECT_EQ(resumed.exitCode, 2) << resumed.err;
+  const auto again = RunCli({"--batch", batch, "--port", fleet.Port(), "--report", report});
+  EXPECT_EQ(again.exitCode, 2) << again.err;
+  EXPECT_NE(again.err.find("could not keep its journal"), std::string::npos) << again.err;
   EXPECT_EQ(result.err.find("--retry-failed"), std::string::npos)
       << "pointed to a journal it could not write: " << result.err;
   const auto listed = result.err.find("Delivered in this run:");
@@ -559,7 +574,7 @@ TEST(Records, NoThreadToBeHadEndsCleanlyWithTheReport) {
 
   if (result.exitCode == 126 || result.exitCode == 127)
     GTEST_SKIP() << "the build cannot be run as another user here: " << result.err;
-  EXPECT_EQ(result.exitCode, 130) << result.err;
+  EXPECT_EQ(result.exitCode, 8) << result.err;
   EXPECT_EQ(result.err.find("terminate"), std::string::npos) << result.err;
   ASSERT_TRUE(std::filesystem::exists(report)) << result.err;
   std::ifstream in(report);
@@ -569,6 +584,41 @@ TEST(Records, NoThreadToBeHadEndsCleanlyWithTheReport) {
     EXPECT_EQ(camera["outcome"], "not-started");
     EXPECT_NE(camera["detail"].get<std::string>().find("no thread"), std::string::npos);
   }
+  EXPECT_NE(Json::parse(testing::ReadWhole(report))["halted"]["reason"].get<std::string>().find(
+                "no thread"),
+            std::string::npos);
+}
+
+// A journal being resumed is that resume's: a second resume of it is refused and sends nothing.
+TEST(Records, AJournalIsResumedByOneRunAtATime) {
+  testing::TempDir dir;
+  const std::string file = dir.Write("R7Z42P_fw.bin", testing::PatternBytes(1'000'000));
+  const std::string journal = (dir.Path() / "old.json.journal").string();
+  const std::string text =
+      R"({"tool":"tessaro-cli journal","version":"1","started":"x","cameras":[)"
+      R"({"ip":"127.0.0.2","channel":"1","file":")" +
+      file + "\"}]}\n";
+  dir.Write("old.json.journal", {text.begin(), text.end()});
+  const std::string report = (dir.Path() / "again.json").string();
+  Fleet fleet({Serving(
+      {.stopReadingAfter = 100000, .hold = std::chrono::seconds(2), .receiveBuffer = 4096})});
+  Fleet other({ExpectingNothing()});
+  testing::ProcessResult second;
+
+  const auto first =
+      RunCli({"--retry-failed", journal, "--port", fleet.Port(), "--send-buffer", "10240",
+              "--report", report},
+             [&](pid_t) {
+               EXPECT_TRUE(testing::WaitUntil([&] {
+                 return testing::JournalEvents(report + ".journal", "frame-started", 0) == 1;
+               }));
+               second = RunCli({"--retry-failed", journal, "--port", other.Port()});
+             });
+
+  EXPECT_EQ(second.exitCode, 2) << second.err;
+  EXPECT_NE(second.err.find("a run still holds this journal"), std::string::npos) << second.err;
+  EXPECT_FALSE(other.Report(0));
+  EXPECT_EQ(first.exitCode, 5) << first.err;
 }
 
 }  // namespace
