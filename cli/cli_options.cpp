@@ -6,6 +6,7 @@
 
 #include "cli/cli_help.h"
 #include "fleet/fleet_run.h"
+#include "fleet/send_rate.h"
 #include "platform/ipv4_address.h"
 #include "res/version.h"
 
@@ -122,6 +123,16 @@ void AddFleetOptions(CLI::App& app, CliOptions& options,
                  "long, at most 30 s")
       ->capture_default_str()
       ->check(SecondsFrom(0));
+  app.add_option("--max-rate", options.maxRate,
+                 "send at most this many bytes per second in all (k, M, G: powers of 1024), shared "
+                 "by the cameras running at once")
+      ->type_name("RATE")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return fleet::ParseRate(text) ? std::string()
+                                          : "not a rate in bytes per second (k, M, G): " + text;
+          },
+          "RATE"));
   app.add_option("--canary", options.canary,
                  "with a batch: the first N cameras go first, alone; the rest start only if all "
                  "N were delivered")
@@ -187,6 +198,7 @@ void ApplyTimes(CliOptions& options) {
   options.settings.connectTimeout =
       ceil<std::chrono::milliseconds>(Seconds(options.connectSeconds));
   if (options.sendBuffer != "auto") options.settings.sendBufferSize = std::stoi(options.sendBuffer);
+  if (!options.maxRate.empty()) options.settings.maxRate = fleet::ParseRate(options.maxRate);
   options.settings.retryDelay = ceil<std::chrono::milliseconds>(Seconds(options.retryDelaySeconds));
 }
 

@@ -23,6 +23,7 @@ struct CliOptions {
       std::chrono::duration<double>(fleet::RETRY_DELAY_FIRST).count();
   std::size_t canary = 0;
   std::string maxFailed;  // N or N%, read once the list's length is known
+  std::string maxRate;
   int parallel = 4;
   bool parallelGiven = false, connectTimeoutGiven = false;
   bool Fleet() const { return !batchPath.empty() || !retryPath.empty(); }

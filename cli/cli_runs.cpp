@@ -14,6 +14,7 @@
 #include "fleet/fleet_run.h"
 #include "fleet/journal.h"
 #include "fleet/scan.h"
+#include "fleet/send_rate.h"
 #include "platform/ctrl_c.h"
 #include "platform/output_file.h"
 
@@ -365,7 +366,9 @@ UploadEvents SingleUploadEvents(const CameraJob& job, const CliOptions& options,
   return events;
 }
 
-int RunSingle(const CliOptions& options, Console& console) {
+int RunSingle(const CliOptions& given, Console& console) {
+  CliOptions options = given;
+  options.settings = WithSendRate(given.settings);
   const CameraJob job = SingleJob(options);
   std::unique_ptr<platform::ProgressSink> progress;
   if (console.errIsTerminal)

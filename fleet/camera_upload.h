@@ -59,6 +59,8 @@ struct UploadSettings {
   std::chrono::milliseconds retryDelay = RETRY_DELAY_FIRST;
   // Where connections come from; tests give fakes.
   std::function<std::unique_ptr<platform::StreamSocket>()> makeSocket = platform::MakeSystemSocket;
+  // The whole run's sending rate, in bytes per second, shared by its cameras; empty: no cap.
+  std::optional<std::uint64_t> maxRate;
 };
 
 engine::SocketOptions SocketOptionsFor(const UploadSettings& settings);

@@ -1,5 +1,7 @@
 #include "fleet/fleet_run.h"
 
+#include "fleet/send_rate.h"
+
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -310,7 +312,9 @@ std::vector<CameraRecord> RunFleet(const std::vector<CameraJob>& jobs,
                                    const UploadSettings& settings, FleetTask task, int parallel,
                                    FleetObserver& observer, const std::atomic<int>& stops,
                                    const RunRules& rules, std::optional<RunHalt>* halted) {
-  Run run(jobs, settings, task, observer, stops, rules);
+  // One cap for the whole run, shared by its cameras.
+  const UploadSettings paced = WithSendRate(settings);
+  Run run(jobs, paced, task, observer, stops, rules);
   const std::size_t workerCount =
       std::min<std::size_t>(jobs.size(), static_cast<std::size_t>(std::max(parallel, 1)));
   std::vector<std::thread> workers;

@@ -359,5 +359,23 @@ TEST(Batch, ADeadCanaryStopsTheBatchAndTheReportSaysWhy) {
   EXPECT_EQ(written["cameras"][1]["outcome"], "not-started");
 }
 
+// A capped upload goes at the cap's pace and is never taken for a stalled one: each write is
+// paced between writes, not inside them, and the frame arrives whole.
+TEST(Batch, ACappedUploadIsNotTakenForAStalledOne) {
+  testing::TempDir dir;
+  const auto firmware = testing::PatternBytes(600'000);
+  dir.Write("R7Z42P_fw.bin", firmware);
+  const std::string csv = "127.0.0.2,1,R7Z42P_fw.bin\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  Fleet fleet({Serving()});
+
+  // About two seconds of sending at the cap, with a stall time-out of half a second.
+  const auto result = RunCli({"--batch", batch, "--port", fleet.Port(), "--max-rate", "300k",
+                              "--stall-timeout", "0.5", "--send-buffer", "10240"});
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(fleet.Report(0)->bytes, testing::ExpectedFrame(1, 1, firmware));
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -11,6 +11,7 @@
 #include "fleet/json_text.h"
 #include "fleet/report.h"
 #include "fleet/scan.h"
+#include "fleet/send_rate.h"
 #include "platform/sha256.h"
 #include "support/fakes.h"
 #include "support/frames.h"
@@ -416,8 +417,8 @@ TEST(Report, TextIsExactlyWhatTheJsonLibraryPrints) {
   never.job = Job("10.1.2.5", "/fw/R7Z42P.bin");
   const auto now = std::chrono::system_clock::now();
 
-  for (const auto& records : {std::vector<CameraRecord>{odd, probe, never},
-                              std::vector<CameraRecord>{}}) {
+  for (const auto& records :
+       {std::vector<CameraRecord>{odd, probe, never}, std::vector<CameraRecord>{}}) {
     const std::string text = ReportJson(records, now, now, "/r/\xfe.json", "halted", now);
     const Json parsed = Json::parse(text);
     EXPECT_EQ(parsed.dump(2) + "\n", text);
@@ -426,6 +427,41 @@ TEST(Report, TextIsExactlyWhatTheJsonLibraryPrints) {
   const Json entry = Json::parse(ReportJson({odd}, now, now)).at("cameras").at(0);
   EXPECT_EQ(GetText(entry, "file"), odd.job.path) << "the exact bytes come back";
   EXPECT_EQ(entry["throughputMBps"], 12.346);
+}
+
+// The cap holds over a run whatever the writers ask for: on a clock of its own, 2 000 bytes at
+// 1 000 bytes a second take 1.9 s (the bucket starts with one quantum), and a writer that waited
+// leaves no credit behind for a burst.
+TEST(SendRate, WritesWaitForTheirShareOfTheCap) {
+  SendRate::Clock::time_point now{};
+  std::vector<double> waits;
+  SendRate rate(
+      1000, [&] { return now; },
+      [&](SendRate::Clock::duration wait) {
+        waits.push_back(std::chrono::duration<double>(wait).count());
+        now += wait;
+      });
+  EXPECT_EQ(rate.Quantum(), 100u);
+  for (int i = 0; i < 20; ++i) rate.Take(100);
+  EXPECT_NEAR(std::chrono::duration<double>(now.time_since_epoch()).count(), 1.9, 1e-6);
+  // Idle for a minute: still only one quantum may go without waiting.
+  now += std::chrono::minutes(1);
+  waits.clear();
+  rate.Take(100);
+  rate.Take(100);
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_NEAR(waits[0], 0.1, 1e-6);
+}
+
+TEST(SendRate, RatesReadAsBytesWithPowersOf1024) {
+  const struct {
+    const char* text;
+    std::optional<std::uint64_t> bytes;
+  } cases[] = {{"1000", 1000},        {"500k", 512000},      {"2M", 2097152},
+               {"1.5M", 1572864},     {"1G", 1073741824ull}, {"0", std::nullopt},
+               {"-5k", std::nullopt}, {"5x", std::nullopt},  {"", std::nullopt},
+               {"nan", std::nullopt}, {"inf", std::nullopt}, {"k", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(ParseRate(c.text), c.bytes) << c.text;
 }
 
 }  // namespace
