@@ -6,7 +6,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <sstream>
 #include <set>
 
 #include "fleet/report.h"
@@ -163,11 +163,14 @@ TEST(Json, TheDocsListEveryFieldOfTheRecord) {
     const auto start = docs.find(header);
     EXPECT_NE(start, std::string::npos) << header;
     std::istringstream lines(docs.substr(start, docs.find("\n\n", start) - start));
-    const std::regex row(R"(^\| `([A-Za-z0-9]+)` \| (.*) \|$)");
     std::string line;
-    std::smatch match;
-    while (std::getline(lines, line))
-      if (std::regex_match(line, match, row)) rows.emplace_back(match[1], match[2]);
+    // | `name` | meaning |
+    while (std::getline(lines, line)) {
+      const auto close = line.find("` | ");
+      if (!line.starts_with("| `") || close == std::string::npos || !line.ends_with(" |")) continue;
+      rows.emplace_back(line.substr(3, close - 3),
+                        line.substr(close + 4, line.size() - 2 - (close + 4)));
+    }
     return rows;
   };
   auto code = [](const std::vector<fleet::ReportField>& fields) {
