@@ -69,6 +69,9 @@ class SilentAddress {
 // with those it can have, and every camera is still found. The shell first closes what the child
 // would inherit from this test, so that below the limit it holds only its standard streams.
 TEST(ScanCli, LowDescriptorLimitSlowsTheScanButFindsEveryCamera) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own checks need descriptors this test leaves none of";
+#endif
   constexpr std::size_t kAddresses = 64;
   const std::set<std::size_t> answering{0, 21, 42, 63};
   std::vector<testing::Camera> cameras;
@@ -98,6 +101,9 @@ TEST(ScanCli, LowDescriptorLimitSlowsTheScanButFindsEveryCamera) {
 // status is not the one of a range where nothing answered. Run in a child whose limit stops at the
 // descriptors it already holds.
 TEST(ScanCli, NoSocketAtAllLeavesEveryAddressNotTriedWithTheReason) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own checks need descriptors this test leaves none of";
+#endif
   auto scanWithoutDescriptors = [] {
     const int lowestFree = ::dup(0);
     ::close(lowestFree);
