@@ -25,6 +25,7 @@ FIRMWARE_SIZE = 300000
 # Case name -> tessaro-cli's arguments after --json. {fw} is the firmware folder; {port} a
 # stand-in that takes everything, {resetting} one that resets after 60000 bytes, {closed} a port
 # where nothing listens. Values are written as the modules write them (str() of the option).
+# The cases run in this order; upload-retry-failed reads the report that upload-halted keeps.
 CASES = (
     ('dry-run', ['--dry-run', '--channel', '10', '--', '{fw}/R7Z42P_a.bin']),
     ('dry-run-refused-file', ['--dry-run', '--channel', '10', '--', '{fw}/no-marker.bin']),
@@ -49,6 +50,18 @@ CASES = (
      ['--ip', '127.0.0.1', '--send-buffer', 'banana', '--', '{fw}/R7Z42P_a.bin']),
     ('error-retry', ['--ip', '127.0.0.1', '--retry', '101', '--', '{fw}/R7Z42P_a.bin']),
     ('error-jobs', ['--batch', '{fw}/fleet.csv', '--jobs', '0']),
+    ('error-retry-delay',
+     ['--ip', '127.0.0.1', '--retry-delay', '-1.0', '--', '{fw}/R7Z42P_a.bin']),
+    ('error-canary', ['--batch', '{fw}/fleet.csv', '--canary', '-1']),
+    ('error-max-failed', ['--batch', '{fw}/fleet.csv', '--max-failed', '0']),
+    ('error-retry-failed', ['--retry-failed', '{fw}/fleet.csv']),
+    # The canary cannot connect: the batch halts before the second camera starts.
+    ('upload-halted',
+     ['--batch', '{fw}/two.csv', '--canary', '1', '--port', '{closed}', '--retry-delay', '0',
+      '--report', '{fw}/halted.json']),
+    # Runs again the two cameras that upload-halted left undelivered; still nothing listens.
+    ('upload-retry-failed',
+     ['--retry-failed', '{fw}/halted.json', '--port', '{closed}', '--retry-delay', '0']),
     ('error-batch-twice', ['--batch', '{fw}/twice.csv']),
     ('error-file-missing', ['--ip', '127.0.0.1']),
     ('error-report-folder',
@@ -67,6 +80,8 @@ def firmware(folder):
         image.write(b'\0' * 1000)
     with open(os.path.join(folder, 'fleet.csv'), 'w') as batch:
         batch.write('ip,channel,file\n127.0.0.1,10,R7Z42P_a.bin\n')
+    with open(os.path.join(folder, 'two.csv'), 'w') as batch:
+        batch.write('ip,channel,file\n127.0.0.1,10,R7Z42P_a.bin\n127.0.0.2,10,R7Z42P_a.bin\n')
     with open(os.path.join(folder, 'twice.csv'), 'w') as batch:
         batch.write('ip,channel,file\n127.0.0.1,10,R7Z42P_a.bin\n127.0.0.1,2,R7Z42P_a.bin\n')
 

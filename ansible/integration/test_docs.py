@@ -18,7 +18,8 @@ def test_docs_show_the_example_file_whole(name):
         assert '`%s`:\n\n```yaml\n%s```' % (name, example.read()) in text
 
 
-@pytest.mark.parametrize('playbook', ['relays.yml', 'rollout.yml', 'fetch-reports.yml'])
+@pytest.mark.parametrize('playbook', ['relays.yml', 'rollout.yml', 'fetch-reports.yml',
+                                      'rollout-per-site.yml'])
 def test_example_playbooks_pass_the_syntax_check(playbook):
     environment = dict(os.environ, ANSIBLE_COLLECTIONS_PATH=ANSIBLE_DIR)
     run = subprocess.run(['ansible-playbook', '--syntax-check', '-i',

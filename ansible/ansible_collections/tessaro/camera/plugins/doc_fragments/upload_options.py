@@ -42,6 +42,25 @@ options:
       - Connect again up to this many times (0 to 100) when the connect fails.
       - Nothing has been sent then; a connection lost part-way is never sent again.
     type: int
+  retry_delay:
+    description:
+      - Seconds to wait before the first further connect, 0 to 86400; each next wait is twice
+        as long, at most 30 seconds. tessaro-cli's default is 1 second.
+    type: float
+  skip_delivered:
+    description:
+      - Send nothing to a camera whose kept record says it was delivered this very frame, that is
+        the same file (by SHA-256), the same channel byte and the same I(port). Such a camera is
+        C(ok), not C(changed), with outcome C(skipped) and the record's C(finished).
+      - The camera reads nothing back, so the records decide, newest first. The journal C(REPORT.journal)
+        when a run that did not finish left one, then the report at I(report), then
+        C(REPORT.kept.json). The modules write C(REPORT.kept.json) beside the report before
+        each run; it holds the port (which the records do not) and, for C(fleet_upload), the
+        cameras skipped by that run. Running a play again after a failure then resumes it.
+      - The file's SHA-256 and channel byte come from a C(tessaro-cli --dry-run) of the file.
+      - Needs I(report).
+    type: bool
+    default: false
   executable:
     description:
       - Path of C(tessaro-cli) on the host that runs the task (usually the site's relay).
@@ -59,7 +78,8 @@ options:
 notes:
   - The camera answers nothing at the protocol level; a delivered frame is one whose every
     byte the camera's TCP acknowledged. The module cannot ask a camera which firmware it runs,
-    so running a task again uploads again.
+    so running a task again uploads again, unless I(skip_delivered) lets the kept records
+    decide.
   - In check mode nothing is sent to a camera. The frame is built as an upload would build it
     and the camera is probed (a TCP connect closed at once, no byte sent). Every option is
     checked against the limits the real run applies, so check mode fails where the real run

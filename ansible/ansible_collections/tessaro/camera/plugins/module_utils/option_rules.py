@@ -44,6 +44,25 @@ def seconds_problem(value):
     return 'not a number of seconds from 0.001 to 86400: %s' % text_of(value)
 
 
+def delay_problem(value):
+    # A delay of 0 is allowed: connect again at once.
+    finite = not (math.isinf(value) or math.isnan(value))
+    if finite and 0 <= value <= SECONDS_HIGH:
+        return None
+    return 'not a number of seconds from 0 to 86400: %s' % text_of(value)
+
+
+def max_failed_problem(value):
+    """A count of cameras (1 or more) or a share of the batch, 1% to 100%."""
+    text = text_of(value).strip()
+    match = re.match(r'([0-9]+)(%?)\Z', text)
+    if match:
+        number, share = int(match.group(1)), match.group(2)
+        if number >= 1 and (not share or number <= 100):
+            return None
+    return 'not a count or a percentage: %s' % text_of(value)
+
+
 def send_buffer_problem(value):
     if value == 'auto':
         return None
@@ -67,6 +86,9 @@ OPTION_RULES = (
     ('send_buffer', send_buffer_problem),
     ('connect_retries', range_problem(0, 100)),
     ('jobs', range_problem(1, 256)),
+    ('retry_delay', delay_problem),
+    ('canary', range_problem(0, 1000000)),
+    ('max_failed', max_failed_problem),
 )
 
 

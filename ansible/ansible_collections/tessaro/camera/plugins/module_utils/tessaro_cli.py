@@ -17,6 +17,8 @@ UPLOAD_OPTIONS = dict(
     stall_timeout=dict(type='float'),
     send_buffer=dict(type='str'),
     connect_retries=dict(type='int'),
+    retry_delay=dict(type='float'),
+    skip_delivered=dict(type='bool', default=False),
     executable=dict(type='path'),
     report=dict(type='path'),
 )
@@ -29,6 +31,7 @@ UPLOAD_OPTION_FLAGS = (
     ('stall_timeout', '--stall-timeout'),
     ('send_buffer', '--send-buffer'),
     ('connect_retries', '--retry'),
+    ('retry_delay', '--retry-delay'),
 )
 
 # The probe only connects, so only these of the upload options apply to it.
@@ -36,6 +39,7 @@ PROBE_OPTION_FLAGS = (
     ('port', '--port'),
     ('connect_timeout', '--connect-timeout'),
     ('connect_retries', '--retry'),
+    ('retry_delay', '--retry-delay'),
 )
 
 # tessaro-cli option -> the module option a refusal of it names; each module adds its own
@@ -69,6 +73,8 @@ DELIVERED = 'delivered'
 LOST = 'lost'
 REACHABLE = 'reachable'
 DRY_RUN = 'dry-run'
+# Not sent again: the kept record says it was delivered with the same frame (skip_delivered).
+SKIPPED = 'skipped'
 # Outcomes after which bytes of the frame may be on the camera: the task changed something.
 SENT_OUTCOMES = (DELIVERED, LOST)
 

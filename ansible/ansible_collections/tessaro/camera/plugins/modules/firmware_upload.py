@@ -22,6 +22,7 @@ author:
   - Tessaro developers (@tessaro)
 extends_documentation_fragment:
   - tessaro.camera.upload_options
+  - ansible.builtin.action_common_attributes
 options:
   ip:
     description:
@@ -44,7 +45,11 @@ options:
 attributes:
   check_mode:
     support: full
-    description: Builds the frame and probes the camera; sends no byte.
+    details: Builds the frame and probes the camera; sends no byte.
+  diff_mode:
+    support: none
+  platform:
+    platforms: posix
 '''
 
 EXAMPLES = r'''
@@ -72,6 +77,8 @@ outcome:
     - What became of the camera. C(delivered) when every byte was acknowledged; otherwise
       C(connect-failed), C(refused-file) or C(lost), and the task fails.
     - In check mode C(reachable) (or C(connect-failed), C(refused-file)); nothing was sent.
+    - C(skipped) with I(skip_delivered) when the kept record says the camera got this file on
+      this channel and port; nothing was sent, and C(finished) is the record's.
   returned: when tessaro-cli printed a record
   type: str
   sample: delivered
@@ -185,9 +192,10 @@ stderr:
 '''
 
 from ansible.module_utils.basic import AnsibleModule
-from ansible_collections.tessaro.camera.plugins.module_utils import option_rules, tessaro_cli
+from ansible_collections.tessaro.camera.plugins.module_utils import (
+    kept_records, option_rules, tessaro_cli)
 from ansible_collections.tessaro.camera.plugins.module_utils.camera_checks import (
-    check_camera,
+    check_camera, frame_check,
 )
 
 # tessaro-cli option -> this module's option, for tessaro-cli's refusals.
@@ -231,8 +239,28 @@ def upload_result(params, rc, out, err, record):
     return result, tessaro_cli.failure_message(row)
 
 
+def skip_if_delivered(module, executable):
+    """Ends the task, ok and unchanged, when the kept record says this camera already got this
+    frame; otherwise returns, and the upload (or its check) goes ahead."""
+    params = module.params
+    camera = dict(ip=params['ip'], channel=params['channel'], file=params['src'])
+    frame, failure = frame_check(module, executable, camera, OPTION_NAMES)
+    if failure:
+        # The upload refuses the file as well, and says so in its own result.
+        return
+    entry = kept_records.delivered_entry(kept_records.kept_entries(params['report']),
+                                         params['ip'], frame, params['port'])
+    if entry:
+        result = dict(changed=False)
+        result.update(kept_records.skipped_row(camera, frame, entry, params['report']))
+        module.exit_json(**result)
+
+
 def run_upload(module, executable):
     params = module.params
+    if params['report']:
+        # Neither record holds the port; a later skip_delivered reads it here.
+        kept_records.write_kept(module, params['report'], params['port'])
     rc, record, out, err = tessaro_cli.run_json(
         module, upload_command(executable, params), OPTION_NAMES,
         result=dict(ip=params['ip'], channel=params['channel']))
@@ -250,13 +278,16 @@ def run_check(module, executable):
 
 
 def main():
-    module = AnsibleModule(argument_spec=module_options(), supports_check_mode=True)
+    module = AnsibleModule(argument_spec=module_options(), supports_check_mode=True,
+                           required_if=[('skip_delivered', True, ('report',))])
     params = module.params
     option_rules.checked_channel(module, params['channel'])
     problem = option_rules.option_problem(params, inputs=[params['src']])
     if problem:
         module.fail_json(msg=problem, changed=False, ip=params['ip'], channel=params['channel'])
     executable = tessaro_cli.find_executable(module)
+    if params['skip_delivered']:
+        skip_if_delivered(module, executable)
     if module.check_mode:
         run_check(module, executable)
     run_upload(module, executable)

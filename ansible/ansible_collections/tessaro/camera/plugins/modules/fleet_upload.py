@@ -18,15 +18,20 @@ description:
   - An option or camera that tessaro-cli would refuse fails the task before anything runs, in
     check mode too, with C(msg) naming the option (or the camera) and the reason.
   - Waves and failure limits belong to the play (C(serial), C(max_fail_percentage)) when each
-    camera is its own host; within one batch, tessaro-cli runs I(jobs) cameras at once.
+    camera is its own host; within one batch, tessaro-cli runs I(jobs) cameras at once, and
+    I(canary) and I(max_failed) give the batch a canary and a failure limit of its own.
+  - A batch that halted itself (a canary not delivered, I(max_failed) reached) fails the task
+    with the reason in C(msg); the rows still show every camera, those never started as
+    C(not-started).
 author:
   - Tessaro developers (@tessaro)
 extends_documentation_fragment:
   - tessaro.camera.upload_options
+  - ansible.builtin.action_common_attributes
 options:
   cameras:
     description:
-      - The cameras of the batch. Mutually exclusive with I(batch).
+      - The cameras of the batch. One of I(cameras), I(batch) and I(retry_failed) is required.
       - Each address once; tessaro-cli runs one upload per camera at a time.
     type: list
     elements: dict
@@ -49,8 +54,27 @@ options:
   batch:
     description:
       - A batch file already on the relay, one camera per line C(ip,channel,file); a relative
-        file is taken from the batch file's folder. Mutually exclusive with I(cameras).
+        file is taken from the batch file's folder.
     type: path
+  retry_failed:
+    description:
+      - A report (or the journal C(REPORT.journal) of a run that did not finish) kept on the
+        relay; runs again exactly its cameras that were not delivered, with the same files and
+        channels (C(tessaro-cli --retry-failed)).
+      - Cannot be the same file as I(report). Not with I(skip_delivered), which it already
+        does by itself.
+    type: path
+  canary:
+    description:
+      - The first N cameras of the batch go first, alone; the others start only when all N
+        were delivered. 0 to 1000000.
+    type: int
+  max_failed:
+    description:
+      - Start no further camera once this many cameras failed (C(connect-failed),
+        C(refused-file), C(lost)), a count from 1 (C("3")) or a share of the batch from 1% to
+        100% (C("10%")). The cameras already running finish.
+    type: str
   jobs:
     description:
       - Cameras uploaded at once, 1 to 256. tessaro-cli's default is 4.
@@ -58,7 +82,11 @@ options:
 attributes:
   check_mode:
     support: full
-    description: Builds every frame and probes every camera; sends no byte.
+    details: Builds every frame and probes every camera; sends no byte.
+  diff_mode:
+    support: none
+  platform:
+    platforms: posix
 '''
 
 EXAMPLES = r'''
@@ -73,6 +101,14 @@ EXAMPLES = r'''
     report: /var/lib/tessaro/reports/site-north.json
   delegate_to: relay-north
   register: site
+
+- name: The site with one canary, stopping after two failed cameras
+  tessaro.camera.fleet_upload:
+    batch: /srv/firmware/fleet.csv
+    canary: 1
+    max_failed: "2"
+    skip_delivered: true
+    report: /var/lib/tessaro/reports/site-north.json
 
 - name: A batch file that lives on the relay
   tessaro.camera.fleet_upload:
@@ -89,6 +125,8 @@ cameras:
     - In check mode, outcome is C(reachable), C(connect-failed) or C(refused-file), and a row
       has frame_sha256 and connect_milliseconds in place of bytes_acknowledged and
       throughput_mbps.
+    - With I(skip_delivered), a camera not sent to again has outcome C(skipped) and the kept
+      record's C(finished).
   returned: when tessaro-cli printed a record
   type: list
   elements: dict
@@ -109,8 +147,14 @@ report:
   returned: when I(report) was given and not in check mode
   type: str
   sample: /var/lib/tessaro/reports/site-north.json
+halted:
+  description: Why and when the batch halted itself (C(reason), C(at)); the task failed.
+  returned: when the batch halted itself
+  type: dict
+  sample: {reason: the canary 10.20.0.11 was not delivered (connect-failed),
+           at: "2026-12-13T01:37:32.111Z"}
 rc:
-  description: tessaro-cli's exit status, the highest among the cameras.
+  description: tessaro-cli's exit status, the highest among the cameras (8 when it halted).
   returned: when tessaro-cli ran the batch, not in check mode
   type: int
   sample: 0
@@ -132,9 +176,9 @@ import os
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.tessaro.camera.plugins.module_utils import (
-    fleet_list, option_rules, tessaro_cli)
+    fleet_list, kept_records, option_rules, tessaro_cli)
 from ansible_collections.tessaro.camera.plugins.module_utils.camera_checks import (
-    check_fleet,
+    check_fleet, frame_check,
 )
 
 CAMERA_OPTIONS = dict(
@@ -144,12 +188,18 @@ CAMERA_OPTIONS = dict(
     file=dict(type='path', required=True),
 )
 
+# Module parameter -> tessaro-cli option, for what only a batch takes.
+BATCH_OPTION_FLAGS = (('jobs', '--jobs'), ('canary', '--canary'), ('max_failed', '--max-failed'))
+
 
 def module_options():
     options = dict(
         cameras=dict(type='list', elements='dict', options=CAMERA_OPTIONS),
         batch=dict(type='path'),
+        retry_failed=dict(type='path'),
         jobs=dict(type='int'),
+        canary=dict(type='int'),
+        max_failed=dict(type='str'),
     )
     options.update(tessaro_cli.UPLOAD_OPTIONS)
     return options
@@ -157,26 +207,46 @@ def module_options():
 
 def option_names(params):
     """tessaro-cli option -> this task's option, for tessaro-cli's refusals."""
-    return {'--batch': 'batch' if params['batch'] else 'cameras', '--jobs': 'jobs'}
+    return {'--batch': 'batch' if params['batch'] else 'cameras', '--jobs': 'jobs',
+            '--retry-failed': 'retry_failed', '--canary': 'canary',
+            '--max-failed': 'max_failed'}
 
 
 def batch_command(executable, params, batch_path):
-    command = [executable, '--batch', batch_path]
-    command += tessaro_cli.option_arguments(params, (('jobs', '--jobs'),))
+    if batch_path is None:
+        command = [executable, '--retry-failed', params['retry_failed']]
+    else:
+        command = [executable, '--batch', batch_path]
+    command += tessaro_cli.option_arguments(params, BATCH_OPTION_FLAGS)
     command += tessaro_cli.option_arguments(params, tessaro_cli.UPLOAD_OPTION_FLAGS)
     return command + tessaro_cli.report_arguments(params)
 
 
-def fleet_result(rc, out, err, record):
-    """The task's result and its failure, if any, from this batch's exit status and record."""
-    rows = tessaro_cli.record_cameras(record)
+def in_order(rows, order):
+    """Rows in the order of the task's cameras (addresses in order), which skipped cameras
+    would otherwise leave."""
+    position = dict((ip, index) for index, ip in enumerate(order))
+    return sorted(rows, key=lambda row: position.get(row.get('ip'), len(position)))
+
+
+def fleet_result(rc, out, err, record, skipped=(), order=()):
+    """The task's result and its failure, if any, from this batch's exit status and record;
+    skipped are the rows of cameras that skip_delivered did not send to."""
+    sent = tessaro_cli.record_cameras(record)
+    rows = in_order(list(skipped) + sent, order)
     # Bytes may be on a camera after a lost upload too: the task changed it, and failed.
     result = dict(rc=rc, cameras=rows, summary=tessaro_cli.summarize(rows),
                   changed=any(row.get('outcome') in tessaro_cli.SENT_OUTCOMES for row in rows))
-    if not rows:
+    halted = record.get('halted')
+    if halted:
+        result.update(halted=halted, stdout=out, stderr=err)
+        missed = [row for row in sent if row.get('outcome') != tessaro_cli.DELIVERED]
+        return result, 'the batch halted: %s; %s' % (
+            halted.get('reason') or 'no reason given', fleet_failure(missed, len(rows)))
+    if not sent:
         result.update(stdout=out, stderr=err)
         return result, "tessaro-cli's record holds no camera"
-    missed = [row for row in rows if row.get('outcome') != tessaro_cli.DELIVERED]
+    missed = [row for row in sent if row.get('outcome') != tessaro_cli.DELIVERED]
     if missed:
         result.update(stdout=out, stderr=err)
         return result, fleet_failure(missed, len(rows))
@@ -195,6 +265,13 @@ def fleet_failure(failures, total):
 
 def listed_cameras(module):
     """The task's cameras, and a label for each that messages name it by."""
+    kept = module.params['retry_failed']
+    if kept:
+        try:
+            cameras = kept_records.not_delivered(kept)
+        except ValueError as error:
+            module.fail_json(msg='retry_failed: %s' % error, changed=False)
+        return cameras, ['%s camera %s' % (kept, camera['ip']) for camera in cameras]
     batch = module.params['batch']
     if batch:
         try:
@@ -213,26 +290,55 @@ def checked_cameras(module):
     cameras, labels = listed_cameras(module)
     for label, camera in zip(labels, cameras):
         option_rules.checked_channel(module, camera['channel'], label)
-    inputs = [camera['file'] for camera in cameras] + ([params['batch']] if params['batch'] else [])
-    problem = (None if params['batch'] else fleet_list.list_problem(cameras)) or (
-        option_rules.camera_problem(cameras, labels)) or (
+    inputs = [camera['file'] for camera in cameras] + [
+        path for path in (params['batch'], params['retry_failed']) if path]
+    problem = (None if params['batch'] or params['retry_failed'] else fleet_list.list_problem(
+        cameras)) or option_rules.camera_problem(cameras, labels) or (
         option_rules.option_problem(params, inputs))
     if problem:
         module.fail_json(msg=problem, changed=False)
     return cameras, labels
 
 
-def run_batch(module, executable, cameras):
+def skip_delivered(module, executable, cameras, labels):
+    """(skipped rows, cameras to send to, their labels): a camera whose kept record says it got
+    this very frame on this port is not sent to again."""
     params = module.params
-    batch_path = params['batch'] or fleet_list.write_batch(
-        os.path.join(module.tmpdir, 'fleet.csv'), cameras)
+    kept = kept_records.kept_entries(params['report'])
+    skipped, to_send, to_send_labels = [], [], []
+    for label, camera in zip(labels, cameras):
+        names = {'--channel': '%s: channel' % label, 'FILE': '%s: file' % label}
+        frame, failure = frame_check(module, executable, camera, names)
+        entry = None if failure else kept_records.delivered_entry(kept, camera['ip'], frame,
+                                                                  params['port'])
+        if entry:
+            skipped.append(kept_records.skipped_row(camera, frame, entry, params['report']))
+        else:
+            to_send.append(camera)
+            to_send_labels.append(label)
+    return skipped, to_send, to_send_labels
+
+
+def run_batch(module, executable, cameras, skipped=(), order=()):
+    params = module.params
+    if params['retry_failed']:
+        batch_path = None
+    elif params['batch'] and not skipped:
+        batch_path = params['batch']
+    else:
+        batch_path = fleet_list.write_batch(os.path.join(module.tmpdir, 'fleet.csv'), cameras)
+    if params['report']:
+        # Neither record holds the port, and the report of this run will not hold the cameras
+        # skipped now: REPORT.kept.json keeps both for the next skip_delivered.
+        kept_records.write_kept(module, params['report'], params['port'], skipped)
     rc, record, out, err = tessaro_cli.run_json(
-        module, batch_command(executable, params, batch_path), option_names(params))
-    result, failure = fleet_result(rc, out, err, record)
+        module, batch_command(executable, params, batch_path), option_names(params),
+        result=dict(cameras=list(skipped)) if skipped else None)
+    result, failure = fleet_result(rc, out, err, record, skipped, order)
     tessaro_cli.finish(module, result, failure)
 
 
-def run_check(module, executable, cameras, labels):
+def run_check(module, executable, cameras, labels, skipped=(), order=()):
     def frame_names(number):
         return {'--channel': '%s: channel' % labels[number - 1],
                 'FILE': '%s: file' % labels[number - 1]}
@@ -241,7 +347,8 @@ def run_check(module, executable, cameras, labels):
         return fleet_list.write_batch(os.path.join(module.tmpdir, 'probe.csv'), to_probe)
 
     rows, failures = check_fleet(module, executable, cameras, frame_names, probe_list,
-                                 option_names(module.params))
+                                 option_names(module.params)) if cameras else ([], [])
+    rows = in_order(list(skipped) + rows, order)
     # The real batch would upload to every camera that is reachable, whatever the others do.
     result = dict(cameras=rows, summary=tessaro_cli.summarize(rows),
                   changed=any(row.get('outcome') == tessaro_cli.REACHABLE for row in rows))
@@ -250,13 +357,26 @@ def run_check(module, executable, cameras, labels):
 
 def main():
     module = AnsibleModule(argument_spec=module_options(), supports_check_mode=True,
-                           mutually_exclusive=[('cameras', 'batch')],
-                           required_one_of=[('cameras', 'batch')])
+                           mutually_exclusive=[('cameras', 'batch', 'retry_failed'),
+                                               ('retry_failed', 'skip_delivered')],
+                           required_one_of=[('cameras', 'batch', 'retry_failed')],
+                           required_if=[('skip_delivered', True, ('report',))])
     cameras, labels = checked_cameras(module)
     executable = tessaro_cli.find_executable(module)
+    skipped, order = [], [camera['ip'] for camera in cameras]
+    if module.params['retry_failed'] and not cameras:
+        # Every camera of the kept record was delivered: nothing to run again.
+        tessaro_cli.finish(module, dict(changed=False, cameras=[],
+                                        summary=tessaro_cli.summarize([])), None)
+    if module.params['skip_delivered']:
+        skipped, cameras, labels = skip_delivered(module, executable, cameras, labels)
+        if not cameras:
+            rows = in_order(skipped, order)
+            tessaro_cli.finish(module, dict(changed=False, cameras=rows,
+                                            summary=tessaro_cli.summarize(rows)), None)
     if module.check_mode:
-        run_check(module, executable, cameras, labels)
-    run_batch(module, executable, cameras)
+        run_check(module, executable, cameras, labels, skipped, order)
+    run_batch(module, executable, cameras, skipped, order)
 
 
 if __name__ == '__main__':

@@ -9,6 +9,9 @@
 #   {'error': 'error-port'}            print that captured refusal
 #   {'outcome': 'lost'}                every camera's outcome (default: dry-run, reachable,
 #   {'outcomes': {'127.0.0.2': 'lost'}}  delivered), or by address (by file for a dry run)
+#   {'halted': True}                   the batch halts as upload-halted did: its 'halted'
+#                                      and exit status 8
+# --retry-failed REPORT runs the cameras of that report that were not delivered.
 # and {'older': True} answers every run as a tessaro-cli older than --json.
 
 from __future__ import absolute_import, division, print_function
@@ -57,8 +60,17 @@ def kind_of(arguments):
         'upload')
 
 
+def not_delivered(report):
+    with open(report) as kept:
+        cameras = json.load(kept)['cameras']
+    return [dict(ip=camera['ip'], channel=camera['channel'], file=camera['file'])
+            for camera in cameras if camera['outcome'] != 'delivered']
+
+
 def cameras_of(kind, arguments):
     """The cameras this run is about, as the record will name them."""
+    if option(arguments, '--retry-failed'):
+        return not_delivered(option(arguments, '--retry-failed'))
     if option(arguments, '--batch'):
         return batch_cameras(option(arguments, '--batch'))
     if kind == 'probe':
@@ -96,6 +108,10 @@ def answer(part, kind, arguments):
     document = json.loads(fixture(
         'dry-run' if kind == 'dry-run' else '%s-%s' % (kind, DEFAULT_OUTCOMES[kind]))['stdout'])
     document['cameras'] = rows
+    if part.get('halted'):
+        captured = fixture('upload-halted')
+        document['halted'] = json.loads(captured['stdout'])['halted']
+        rc = captured['rc']
     text = json.dumps(document, indent=2) + '\n'
     report = option(arguments, '--report')
     if report:

@@ -21,9 +21,10 @@ CAMERA = dict(ip='127.0.0.1', channel='10', src='/fw/R7Z42P_a.bin')
 @pytest.mark.parametrize('options, expected', [
     pytest.param({}, ['--port', '8399'], id='defaults'),
     pytest.param(dict(port=9000, expect_sha256='ab' * 32, connect_timeout=5, stall_timeout=30.5,
-                      send_buffer='10240', connect_retries=2),
+                      send_buffer='10240', connect_retries=2, retry_delay=0.5),
                  ['--port', '9000', '--expect-sha256', 'ab' * 32, '--connect-timeout', '5.0',
-                  '--stall-timeout', '30.5', '--send-buffer', '10240', '--retry', '2'],
+                  '--stall-timeout', '30.5', '--send-buffer', '10240', '--retry', '2',
+                  '--retry-delay', '0.5'],
                  id='every-option'),
     pytest.param(dict(send_buffer='auto', connect_retries=0),
                  ['--port', '8399', '--send-buffer', 'auto', '--retry', '0'], id='zero-kept'),
@@ -80,6 +81,8 @@ REFUSALS = [
     pytest.param('error-send-buffer', 'send_buffer: not a byte count or auto: banana',
                  id='send-buffer'),
     pytest.param('error-retry', 'connect_retries: Value 101 not in range 0 to 100', id='retry'),
+    pytest.param('error-retry-delay', 'retry_delay: not a number of seconds from 0 to 86400: -1.0',
+                 id='retry-delay'),
     pytest.param('error-file-missing', 'src: FILE, --batch or --retry-failed is required',
                  id='file'),
     pytest.param('error-report-folder',
@@ -157,6 +160,12 @@ BAD_OPTIONS = [
                  id='retries-101'),
     pytest.param(dict(connect_retries=-1), 'connect_retries: Value -1 not in range 0 to 100',
                  id='retries-negative'),
+    pytest.param(dict(retry_delay=-1.0),
+                 'retry_delay: not a number of seconds from 0 to 86400: -1.0', id='delay-negative'),
+    pytest.param(dict(retry_delay=86400.5),
+                 'retry_delay: not a number of seconds from 0 to 86400: 86400.5', id='delay-long'),
+    pytest.param(dict(retry_delay=float('nan')),
+                 'retry_delay: not a number of seconds from 0 to 86400: nan', id='delay-nan'),
     pytest.param(dict(channel=16), "channel: quote the hex text, e.g. '10' or '1F'; YAML read "
                  "0x10 (or 16) as the number 16", id='channel-a-number'),
     pytest.param(dict(channel=True), "channel: quote the hex text, e.g. '10' or '1F'; YAML read "
@@ -197,8 +206,9 @@ def test_a_report_tessaro_cli_could_not_write_fails_before_anything_runs(
 
 
 @pytest.mark.parametrize('options', [
-    pytest.param(dict(ip='0.0.0.0', port=1, connect_retries=0, send_buffer='1'), id='lowest'),
-    pytest.param(dict(ip='255.255.255.255', port=65535, connect_retries=100,
+    pytest.param(dict(ip='0.0.0.0', port=1, connect_retries=0, send_buffer='1', retry_delay=0),
+                 id='lowest'),
+    pytest.param(dict(ip='255.255.255.255', port=65535, connect_retries=100, retry_delay=86400,
                       send_buffer=str(1 << 30), stall_timeout=86400, connect_timeout=0.001),
                  id='highest'),
 ])

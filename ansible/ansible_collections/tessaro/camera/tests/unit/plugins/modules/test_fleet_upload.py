@@ -7,6 +7,8 @@ from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
 
+import json
+
 import pytest
 
 from ansible_collections.tessaro.camera.plugins.modules import fleet_upload
@@ -85,6 +87,10 @@ def test_batch_file_on_the_relay_is_passed_as_it_is(run_module, tmp_path):
                  id='batch-file'),
     pytest.param(dict(cameras=CAMERAS), 'error-jobs', 'jobs: Value 0 not in range 1 to 256',
                  id='jobs'),
+    pytest.param(dict(cameras=CAMERAS), 'error-canary', 'canary: Value -1 not in range 0 to',
+                 id='canary'),
+    pytest.param(dict(cameras=CAMERAS), 'error-max-failed',
+                 'max_failed: not a count or a percentage: 0', id='max-failed'),
 ])
 def test_a_refused_batch_fails_with_the_reason_and_the_task_option(run_module, tmp_path,
                                                                    arguments, fixture, msg):
@@ -126,6 +132,22 @@ def test_a_refused_batch_fails_with_the_reason_and_the_task_option(run_module, t
                  'report: /fw/R7Z42P_c.bin is also an input: an output never replaces an input',
                  id='report-is-a-firmware-file'),
     pytest.param(dict(batch='/nowhere/fleet.csv'), 'cannot read the batch file', id='no-batch'),
+    pytest.param(dict(cameras=CAMERAS, retry_failed='/r.json'), 'mutually exclusive',
+                 id='cameras-and-retry-failed'),
+    pytest.param(dict(cameras=CAMERAS, canary=-1), 'canary: Value -1 not in range 0 to 1000000',
+                 id='canary-negative'),
+    pytest.param(dict(cameras=CAMERAS, max_failed='0'),
+                 'max_failed: not a count or a percentage: 0', id='max-failed-0'),
+    pytest.param(dict(cameras=CAMERAS, max_failed='0%'),
+                 'max_failed: not a count or a percentage: 0%', id='max-failed-0-percent'),
+    pytest.param(dict(cameras=CAMERAS, max_failed='101%'),
+                 'max_failed: not a count or a percentage: 101%', id='max-failed-over-100'),
+    pytest.param(dict(cameras=CAMERAS, max_failed='a few'),
+                 'max_failed: not a count or a percentage: a few', id='max-failed-words'),
+    pytest.param(dict(cameras=CAMERAS, retry_delay=-0.5),
+                 'retry_delay: not a number of seconds from 0 to 86400: -0.5', id='delay'),
+    pytest.param(dict(retry_failed='/nowhere/r.json'),
+                 'retry_failed: /nowhere/r.json: not a tessaro-cli report', id='no-report'),
 ])
 def test_arguments_are_checked_before_anything_runs(run_module, arguments, expected_msg,
                                                     check_mode):
@@ -208,3 +230,71 @@ def test_check_mode_reads_a_batch_file_like_tessaro_cli(run_module, tmp_path):
     assert [argv[-1] for argv in dry_runs] == [str(tmp_path / 'fw/R7Z42P_a.bin'),
                                                '/abs/R7Z42P_b.bin']
     assert run.result['changed'] is True
+
+
+def test_batch_limits_and_retry_delay_go_on_the_command_line(run_module):
+    run = run_module(fleet_upload.main, dict(cameras=CAMERAS, canary=1, max_failed='10%',
+                                             retry_delay=0))
+    assert run.argvs()[0][4:] == ['--canary', '1', '--max-failed', '10%', '--port', '8399',
+                                  '--retry-delay', '0.0']
+
+
+@pytest.mark.parametrize('max_failed', ['1', '100%', '1%', 3])
+def test_max_failed_at_its_limits_is_passed_on(run_module, max_failed):
+    run = run_module(fleet_upload.main, dict(cameras=CAMERAS, max_failed=max_failed))
+    assert run.argvs()[0][4:6] == ['--max-failed', str(max_failed)]
+
+
+def test_a_halted_batch_fails_with_the_reason_and_keeps_every_row(run_module):
+    scene = dict(upload=dict(halted=True, outcomes=by_address(
+        'connect-failed', 'not-started', 'not-started')))
+    result = run_module(fleet_upload.main, dict(cameras=CAMERAS, canary=1), scene).result
+    halted = json.loads(captured('upload-halted')['stdout'])['halted']
+    assert result['failed'] is True and result['changed'] is False
+    assert result['rc'] == 8 and result['halted'] == halted
+    assert result['msg'].startswith('the batch halted: %s; 3 of 3 cameras not delivered: '
+                                    '127.0.0.1: connect-failed' % halted['reason'])
+    assert [row['outcome'] for row in result['cameras']] == [
+        'connect-failed', 'not-started', 'not-started']
+
+
+def kept_report(tmp_path, outcomes):
+    document = json.loads(captured('upload-halted')['stdout'])
+    row = document['cameras'][0]
+    document['cameras'] = [dict(row, ip='127.0.0.%d' % number, outcome=outcome)
+                           for number, outcome in enumerate(outcomes, 1)]
+    path = tmp_path / 'halted.json'
+    path.write_text(json.dumps(document))
+    return str(path)
+
+
+def test_retry_failed_runs_the_kept_report_again(run_module, tmp_path):
+    kept = kept_report(tmp_path, ['delivered', 'connect-failed', 'not-started'])
+    run = run_module(fleet_upload.main, dict(retry_failed=kept, retry_delay=2,
+                                             report=str(tmp_path / 'again.json')))
+    assert run.argvs()[0][2:] == ['--retry-failed', kept, '--port', '8399', '--retry-delay',
+                                  '2.0', '--report', str(tmp_path / 'again.json')]
+    assert [row['ip'] for row in run.result['cameras']] == ['127.0.0.2', '127.0.0.3']
+    assert run.result['changed'] is True and not run.result.get('failed')
+
+
+def test_retry_failed_check_mode_probes_the_cameras_not_delivered(run_module, tmp_path):
+    kept = kept_report(tmp_path, ['delivered', 'lost', 'delivered'])
+    run = run_module(fleet_upload.main, dict(retry_failed=kept), check_mode=True)
+    assert run.modes() == ['dry-run', 'probe']
+    assert [row['ip'] for row in run.result['cameras']] == ['127.0.0.2']
+
+
+def test_retry_failed_with_every_camera_delivered_runs_nothing(run_module, tmp_path):
+    kept = kept_report(tmp_path, ['delivered', 'delivered'])
+    run = run_module(fleet_upload.main, dict(retry_failed=kept))
+    assert run.calls == [] and run.result['changed'] is False
+    assert not run.result.get('failed')
+
+
+def test_retry_failed_cannot_be_the_report(run_module, tmp_path):
+    kept = kept_report(tmp_path, ['lost'])
+    run = run_module(fleet_upload.main, dict(retry_failed=kept, report=kept))
+    assert run.result['failed'] is True and run.calls == []
+    assert run.result['msg'] == 'report: %s is also an input: an output never replaces an input' % (
+        kept)
