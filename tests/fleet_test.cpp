@@ -245,6 +245,23 @@ TEST(CameraList, FormattedBatchReadsBackAsTheSameList) {
   }
 }
 
+// One camera's upload through sockets that refuse every connect, with recording sinks.
+struct RefusedUpload {
+  CameraRecord Run(const std::string& path, UploadSettings settings, const UploadEvents& events) {
+    settings.makeSocket = [] {
+      return std::make_unique<testing::FakeStreamSocket>(
+          testing::FakeSocketScript{.connectFails = true});
+    };
+    engine::CUploadSocket socket(settings.makeSocket(), SocketOptionsFor(settings));
+    ImageStore images({Job("10.1.2.3", path)});
+    return UploadCamera(Job("10.1.2.3", path), settings, images, socket, progress, messages,
+                        sleeper, events);
+  }
+  testing::RecordingProgress progress;
+  testing::RecordingMessages messages;
+  testing::RecordingSleeper sleeper;
+};
+
 // A further connect comes only after a wait that doubles, from --retry-delay up to 30 s, and a
 // stop request ends the wait: a camera that is restarting is given time, and nothing is sent.
 TEST(FleetRun, RetriesWaitLongerEachTimeAndAStopEndsTheWait) {
@@ -262,51 +279,33 @@ TEST(FleetRun, RetriesWaitLongerEachTimeAndAStopEndsTheWait) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    UploadSettings settings{.retries = c.retries, .retryDelay = c.first, .makeSocket = [] {
-                              return std::make_unique<testing::FakeStreamSocket>(
-                                  testing::FakeSocketScript{.connectFails = true});
-                            }};
-    engine::CUploadSocket socket(settings.makeSocket(), SocketOptionsFor(settings));
-    ImageStore images({Job("10.1.2.3", path)});
-    testing::RecordingProgress progress;
-    testing::RecordingMessages messages;
-    testing::RecordingSleeper sleeper;
+    RefusedUpload upload;
     std::vector<long long> waits;
     const UploadEvents events{.connecting = [&](int attempt) {
-      if (attempt > 1) {
-        long long waited = 0;
-        for (const auto pause : sleeper.pauses) waited += pause.count();
-        sleeper.pauses.clear();
-        waits.push_back(waited);
-      }
+      if (attempt == 1) return;
+      long long waited = 0;
+      for (const auto pause : upload.sleeper.pauses) waited += pause.count();
+      upload.sleeper.pauses.clear();
+      waits.push_back(waited);
     }};
 
-    const CameraRecord record = UploadCamera(Job("10.1.2.3", path), settings, images, socket,
-                                             progress, messages, sleeper, events);
+    const CameraRecord record =
+        upload.Run(path, {.retries = c.retries, .retryDelay = c.first}, events);
 
     EXPECT_EQ(record.outcome, CameraOutcome::ConnectFailed);
     EXPECT_EQ(record.attempts, c.retries + 1);
     EXPECT_EQ(waits, c.waits);
-    EXPECT_TRUE(sleeper.pauses.empty()) << "no pause after the last failed connect";
+    EXPECT_TRUE(upload.sleeper.pauses.empty()) << "no pause after the last failed connect";
   }
 
   // Stopped during the first wait: no further connect.
-  UploadSettings settings{.retries = 5, .makeSocket = [] {
-                            return std::make_unique<testing::FakeStreamSocket>(
-                                testing::FakeSocketScript{.connectFails = true});
-                          }};
-  engine::CUploadSocket socket(settings.makeSocket(), SocketOptionsFor(settings));
-  ImageStore images({Job("10.1.2.3", path)});
-  testing::RecordingProgress progress;
-  testing::RecordingMessages messages;
-  testing::RecordingSleeper sleeper;
+  RefusedUpload upload;
   bool stopped = false;
-  sleeper.onSleep = [&] { stopped = true; };
+  upload.sleeper.onSleep = [&] { stopped = true; };
   const CameraRecord record =
-      UploadCamera(Job("10.1.2.3", path), settings, images, socket, progress, messages, sleeper,
-                   {.mayRetry = [&] { return !stopped; }});
+      upload.Run(path, {.retries = 5}, {.mayRetry = [&] { return !stopped; }});
   EXPECT_EQ(record.attempts, 1);
-  EXPECT_EQ(sleeper.pauses.size(), 1u) << "the wait goes in short steps and ends at a stop";
+  EXPECT_EQ(upload.sleeper.pauses.size(), 1u) << "the wait goes in short steps and ends at a stop";
   EXPECT_NE(record.detail.find("cannot connect"), std::string::npos) << record.detail;
 }
 

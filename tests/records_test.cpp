@@ -14,6 +14,7 @@
 #include "engine/messages.h"
 #include "support/frames.h"
 #include "support/run_process.h"
+#include "support/small_disk.h"
 #include "support/stand_in_fleet.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -328,18 +329,11 @@ TEST(Records, LowSoftFileLimitIsRaisedForAWideFleet) {
 }
 
 // On a full disk the new report cannot be written: the old one stays whole and the exit says so.
-// A small tmpfs of its own is the full disk; mounting it needs root, as in CI.
 TEST(Records, FullDiskKeepsTheOldReportWhole) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   testing::TempDir dir;
-  const std::string disk = (dir.Path() / "disk").string();
-  std::filesystem::create_directory(disk);
-  const std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + disk + "'";
-  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "this machine mounts no tmpfs here";
-  struct Unmount {
-    std::string disk;
-    ~Unmount() { std::system(("umount '" + disk + "'").c_str()); }
-  } unmount{disk};
+  const testing::SmallDisk small(dir.Path());
+  if (!small.SkipReason().empty()) GTEST_SKIP() << small.SkipReason();
+  const std::string& disk = small.Path();
   const std::string old = R"({"cameras":[{"ip":"127.0.0.2","outcome":"delivered"}]})";
   const std::string report = disk + "/report.json";
   { std::ofstream(report) << old; }
@@ -487,19 +481,12 @@ TEST(Records, TheNextRunRemovesTemporaryReportsOfDeadRuns) {
 
 // A journal that cannot be written stops the run: a frame whose line is not on disk never starts,
 // no further camera starts, the exit says the record is incomplete, and the message names exactly
-// the cameras delivered, without pointing to the journal. A small tmpfs of its own is the full
-// disk; mounting it needs root, as in CI.
+// the cameras delivered, without pointing to the journal.
 TEST(Records, AJournalThatCannotBeWrittenStopsTheRun) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   testing::TempDir dir;
-  const std::string disk = (dir.Path() / "disk").string();
-  std::filesystem::create_directory(disk);
-  const std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + disk + "'";
-  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "this machine mounts no tmpfs here";
-  struct Unmount {
-    std::string disk;
-    ~Unmount() { std::system(("umount '" + disk + "'").c_str()); }
-  } unmount{disk};
+  const testing::SmallDisk small(dir.Path());
+  if (!small.SkipReason().empty()) GTEST_SKIP() << small.SkipReason();
+  const std::string& disk = small.Path();
   // One page left: the journal's first line, which lists the cameras with a long folder name,
   // fits; the lines of the first sixteen frames do not.
   { std::ofstream(disk + "/filler", std::ios::binary) << std::string(60 * 1024, 'x'); }
