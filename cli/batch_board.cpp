@@ -17,7 +17,7 @@ std::string Rate(double megabytesPerSecond) {
 }  // namespace
 
 BatchBoard::BatchBoard(std::ostream& out, bool live, const std::vector<CameraJob>& jobs)
-    : m_out(out), m_live(live), m_jobs(jobs), m_rows(jobs.size()) {}
+    : m_out(out), m_live(live), m_jobs(jobs), m_rows(jobs.size()), m_progress(jobs.size()) {}
 
 void BatchBoard::Starting(std::size_t camera) {
   std::lock_guard lock(m_mutex);
@@ -40,6 +40,7 @@ void BatchBoard::Sending(std::size_t camera, std::uint64_t frameBytes) {
   row.state = "sending";
   row.frameBytes = frameBytes;
   row.begun = Clock::now();
+  m_progress.Sending(camera, frameBytes, row.begun);
   row.position = 0;
   row.text.clear();
   Line(camera, "sending " + std::to_string(frameBytes) + " bytes");
@@ -52,6 +53,7 @@ void BatchBoard::Position(std::size_t camera, int position) {
   if (row.state != "sending" || position <= row.position) return;
   const int before = row.position;
   row.position = position;
+  m_progress.Position(camera, position);
   const double seconds = std::chrono::duration<double>(Clock::now() - row.begun).count();
   if (seconds > 0)
     row.rate = static_cast<double>(row.frameBytes) * position / 100.0 / seconds / 1e6;
@@ -77,6 +79,7 @@ void BatchBoard::Finished(std::size_t camera, const CameraRecord& record) {
   Row& row = m_rows[camera];
   row.state = fleet::OutcomeName(record.outcome);
   row.done = true;
+  m_progress.Finished(camera);
   row.delivered = record.outcome == CameraOutcome::Delivered;
   if (record.throughputMBps) row.rate = record.throughputMBps;
   // A delivery the camera acknowledged needs no more words.
@@ -117,7 +120,18 @@ void BatchBoard::Stopping(int level) {
 
 void BatchBoard::Tick() {
   std::lock_guard lock(m_mutex);
-  if (m_live) DrawLocked();
+  if (m_live) {
+    DrawLocked();
+    return;
+  }
+  // A log gets where the run stands at most once a second, and only when it changed.
+  const auto now = Clock::now();
+  if (now - m_lastProgressAt < std::chrono::seconds(1)) return;
+  const std::string line = fleet::ProgressLine(m_progress.At(now));
+  if (line == m_lastProgress) return;
+  m_lastProgress = line;
+  m_lastProgressAt = now;
+  m_out << "run: " << line << std::endl;
 }
 
 void BatchBoard::End() {
@@ -150,10 +164,9 @@ void BatchBoard::DrawLocked() {
     m_out << std::flush;
     return;
   }
-  std::size_t done = 0, delivered = 0, waiting = 0;
+  std::size_t delivered = 0, waiting = 0;
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     const Row& row = m_rows[i];
-    done += row.done;
     delivered += row.delivered;
     if (row.state == "waiting") {
       ++waiting;
@@ -162,8 +175,8 @@ void BatchBoard::DrawLocked() {
       ++m_drawnLines;
     }
   }
-  m_out << done << " of " << m_rows.size() << " done (" << delivered << " delivered), " << waiting
-        << " waiting\n";
+  m_out << fleet::ProgressLine(m_progress.At(Clock::now())) << " (" << delivered << " delivered, "
+        << waiting << " waiting)\n";
   ++m_drawnLines;
   if (!m_note.empty()) {
     m_out << m_note << "\n";

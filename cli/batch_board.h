@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fleet/fleet_run.h"
+#include "fleet/run_progress.h"
 
 namespace tessaro::cli {
 
@@ -61,6 +62,9 @@ class BatchBoard final : public fleet::FleetObserver {
   std::vector<std::string> m_settled;  // finished cameras not shown yet
   std::size_t m_drawnLines = 0;
   bool m_ended = false;
+  fleet::RunProgress m_progress;
+  std::string m_lastProgress;  // line mode: the last "run:" line printed, and when
+  std::chrono::steady_clock::time_point m_lastProgressAt;
   std::mutex m_mutex;
 };
 

@@ -375,6 +375,9 @@ TEST(Batch, ACappedUploadIsNotTakenForAStalledOne) {
 
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(fleet.Report(0)->bytes, testing::ExpectedFrame(1, 1, firmware));
+  // A log is told where the run stands, at most once a second.
+  EXPECT_NE(result.err.find("run: 0/1 cameras done, "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(" of 0.6 MB, "), std::string::npos) << result.err;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "fleet/fleet_run.h"
 #include "fleet/json_text.h"
 #include "fleet/report.h"
+#include "fleet/run_progress.h"
 #include "fleet/scan.h"
 #include "fleet/send_rate.h"
 #include "platform/sha256.h"
@@ -461,6 +462,31 @@ TEST(SendRate, RatesReadAsBytesWithPowersOf1024) {
                {"-5k", std::nullopt}, {"5x", std::nullopt},  {"", std::nullopt},
                {"nan", std::nullopt}, {"inf", std::nullopt}, {"k", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(ParseRate(c.text), c.bytes) << c.text;
+}
+
+// Where a run stands: cameras done, bytes out of the frames known (and of those to come, at the
+// same size), the rate since the first frame and the time left at that rate.
+TEST(RunProgress, CountsCamerasBytesRateAndTimeLeft) {
+  RunProgress progress(4);
+  const RunProgress::Clock::time_point start{};
+  EXPECT_EQ(ProgressLine(progress.At(start)), "0/4 cameras done, 0.0 of 0.0 MB");
+  progress.Sending(0, 2'000'000, start);
+  progress.Position(0, 100);
+  progress.Finished(0);
+  progress.Sending(1, 2'000'000, start + std::chrono::seconds(1));
+  progress.Position(1, 50);
+  progress.Position(1, 0);  // the bar's end after the pause: no step back
+  progress.Finished(2);     // never sent: a refused connect
+
+  const auto snapshot = progress.At(start + std::chrono::seconds(2));
+
+  EXPECT_EQ(snapshot.done, 2u);
+  EXPECT_EQ(snapshot.bytesSent, 3'000'000u);
+  EXPECT_EQ(snapshot.bytesTotal, 6'000'000u) << "two frames known, one to come at their size";
+  ASSERT_TRUE(snapshot.bytesPerSecond);
+  EXPECT_DOUBLE_EQ(*snapshot.bytesPerSecond, 1'500'000.0);
+  EXPECT_EQ(snapshot.left, std::chrono::seconds(2));
+  EXPECT_EQ(ProgressLine(snapshot), "2/4 cameras done, 3.0 of 6.0 MB, 1.5 MB/s, about 0:02 left");
 }
 
 }  // namespace
