@@ -47,6 +47,12 @@ options:
       - Seconds to wait before the first further connect, 0 to 86400; each next wait is twice
         as long, at most 30 seconds. tessaro-cli's default is 1 second.
     type: float
+  max_rate:
+    description:
+      - The most bytes per second the run sends in all, shared by the cameras running at once, for
+        a site whose uplink also carries the cameras' video.
+      - A number with C(k), C(M) or C(G) as powers of 1024, as in C(500k) or C(2M).
+    type: str
   skip_delivered:
     description:
       - Send nothing to a camera whose kept record says it was delivered this very frame, that is

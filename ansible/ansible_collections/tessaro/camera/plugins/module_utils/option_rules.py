@@ -71,6 +71,18 @@ def send_buffer_problem(value):
     return 'not a byte count or auto: %s' % value
 
 
+RATE = re.compile(r'\s*([0-9]+(?:\.[0-9]+)?)\s*([kKmMgG]?)\s*\Z')
+RATE_SCALE = {'': 1, 'k': 1024, 'm': 1024 ** 2, 'g': 1024 ** 3}
+
+
+def rate_problem(value):
+    """As tessaro-cli reads --max-rate: bytes per second, k, M, G as powers of 1024."""
+    match = RATE.match(text_of(value))
+    if match and 1 <= float(match.group(1)) * RATE_SCALE[match.group(2).lower()] <= 1e15:
+        return None
+    return 'not a rate in bytes per second (k, M, G): %s' % text_of(value)
+
+
 def ip_problem(value):
     if DOTTED_QUAD.match(value) and all(int(part) <= 255 for part in value.split('.')):
         return None
@@ -89,6 +101,7 @@ OPTION_RULES = (
     ('retry_delay', delay_problem),
     ('canary', range_problem(0, 1000000)),
     ('max_failed', max_failed_problem),
+    ('max_rate', rate_problem),
 )
 
 

@@ -18,6 +18,7 @@ UPLOAD_OPTIONS = dict(
     send_buffer=dict(type='str'),
     connect_retries=dict(type='int'),
     retry_delay=dict(type='float'),
+    max_rate=dict(type='str'),
     skip_delivered=dict(type='bool', default=False),
     executable=dict(type='path'),
     report=dict(type='path'),
@@ -32,6 +33,7 @@ UPLOAD_OPTION_FLAGS = (
     ('send_buffer', '--send-buffer'),
     ('connect_retries', '--retry'),
     ('retry_delay', '--retry-delay'),
+    ('max_rate', '--max-rate'),
 )
 
 # The probe only connects, so only these of the upload options apply to it.

@@ -21,10 +21,10 @@ CAMERA = dict(ip='127.0.0.1', channel='10', src='/fw/R7Z42P_a.bin')
 @pytest.mark.parametrize('options, expected', [
     pytest.param({}, ['--port', '8399'], id='defaults'),
     pytest.param(dict(port=9000, expect_sha256='ab' * 32, connect_timeout=5, stall_timeout=30.5,
-                      send_buffer='10240', connect_retries=2, retry_delay=0.5),
+                      send_buffer='10240', connect_retries=2, retry_delay=0.5, max_rate='2M'),
                  ['--port', '9000', '--expect-sha256', 'ab' * 32, '--connect-timeout', '5.0',
                   '--stall-timeout', '30.5', '--send-buffer', '10240', '--retry', '2',
-                  '--retry-delay', '0.5'],
+                  '--retry-delay', '0.5', '--max-rate', '2M'],
                  id='every-option'),
     pytest.param(dict(send_buffer='auto', connect_retries=0),
                  ['--port', '8399', '--send-buffer', 'auto', '--retry', '0'], id='zero-kept'),
@@ -166,6 +166,10 @@ BAD_OPTIONS = [
                  'retry_delay: not a number of seconds from 0 to 86400: 86400.5', id='delay-long'),
     pytest.param(dict(retry_delay=float('nan')),
                  'retry_delay: not a number of seconds from 0 to 86400: nan', id='delay-nan'),
+    pytest.param(dict(max_rate='fast'),
+                 'max_rate: not a rate in bytes per second (k, M, G): fast', id='rate-word'),
+    pytest.param(dict(max_rate='0'),
+                 'max_rate: not a rate in bytes per second (k, M, G): 0', id='rate-0'),
     pytest.param(dict(channel=16), "channel: quote the hex text, e.g. '10' or '1F'; YAML read "
                  "0x10 (or 16) as the number 16", id='channel-a-number'),
     pytest.param(dict(channel=True), "channel: quote the hex text, e.g. '10' or '1F'; YAML read "
