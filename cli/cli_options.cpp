@@ -14,13 +14,20 @@ namespace tessaro::cli {
 
 namespace {
 
-CLI::Validator AddressValidator() {
+// A text that `accepts` takes, or refused as "`refusal`: TEXT".
+template <typename Accepts>
+CLI::Validator TakenBy(Accepts accepts, const std::string& refusal, std::string name) {
   return CLI::Validator(
-      [](std::string& text) {
-        return platform::ParseDottedQuad(text) ? std::string()
-                                               : "not a dotted-quad IPv4 address: " + text;
+      [accepts, refusal](std::string& text) {
+        return accepts(text) ? std::string() : refusal + ": " + text;
       },
-      "A.B.C.D");
+      std::move(name));
+}
+
+CLI::Validator AddressValidator() {
+  return TakenBy(
+      [](const std::string& text) { return platform::ParseDottedQuad(text).has_value(); },
+      "not a dotted-quad IPv4 address", "A.B.C.D");
 }
 
 // NaN passes every comparison unnoticed and an infinity overflows the conversion to milliseconds:
@@ -127,12 +134,8 @@ void AddFleetOptions(CLI::App& app, CliOptions& options,
                  "send at most this many bytes per second in all (k, M, G: powers of 1024), shared "
                  "by the cameras running at once")
       ->type_name("RATE")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            return fleet::ParseRate(text) ? std::string()
-                                          : "not a rate in bytes per second (k, M, G): " + text;
-          },
-          "RATE"));
+      ->check(TakenBy([](const std::string& text) { return fleet::ParseRate(text).has_value(); },
+                      "not a rate in bytes per second (k, M, G)", "RATE"));
   app.add_option("--canary", options.canary,
                  "with a batch: the first N cameras go first, alone; the rest start only if all "
                  "N were delivered")
@@ -141,12 +144,9 @@ void AddFleetOptions(CLI::App& app, CliOptions& options,
                  "with a batch: start no further camera once N (or N% of the batch) have failed "
                  "(connect-failed, refused-file, lost); the running ones finish")
       ->type_name("N|N%")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            return fleet::ParseFailureLimit(text, 100) ? std::string()
-                                                       : "not a count or a percentage: " + text;
-          },
-          "N|N%"));
+      ->check(TakenBy(
+          [](const std::string& text) { return fleet::ParseFailureLimit(text, 100).has_value(); },
+          "not a count or a percentage", "N|N%"));
   app.add_flag("--json", options.json,
                "print one JSON document on stdout: the run's record (as --report writes it), or "
                "the error that kept it from running; human lines stay on stderr");

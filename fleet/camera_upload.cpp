@@ -215,8 +215,7 @@ CameraRecord UploadCamera(const CameraJob& job, const UploadSettings& settings, 
       .prebuiltPayload = &*payload,
       .pauseAfterFailedConnect = false,
       .pausing = [&socket, &events, &draft] {
-        // Known now, before the pause: a record of it survives an
-        // end during the pause.
+        // Known now, before the pause: a record of it survives an end during the pause.
         if (events.acknowledged &&
             engine::CheckDelivery(socket, draft.record.frameBytes).delivery ==
                 engine::Delivery::Confirmed)

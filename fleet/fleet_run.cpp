@@ -1,13 +1,13 @@
 #include "fleet/fleet_run.h"
 
-#include "fleet/send_rate.h"
-
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
+
+#include "fleet/send_rate.h"
 
 namespace tessaro::fleet {
 
@@ -87,8 +87,6 @@ class Run {
   std::optional<std::string> Judge(std::size_t camera, const CameraRecord& record);
   // With the lock held: halts the run, once, for `reason`; true when this call halted it.
   bool HaltLocked(std::string reason);
-  // With the lock held: waits for the canaries to end, and halts unless all went well.
-  void AwaitCanaries(std::unique_lock<std::mutex>& lock);
 
   const std::vector<CameraJob>& m_jobs;
   const UploadSettings& m_settings;
@@ -107,8 +105,7 @@ class Run {
   bool m_aborted = false;
   std::optional<std::string> m_halted;  // why no further camera starts
   std::optional<RunHalt> m_halt;        // the run's own halt, for the record
-  std::size_t m_settled = 0, m_failed = 0, m_canariesSettled = 0;
-  bool m_canariesWell = true;
+  std::size_t m_failed = 0, m_canariesSettled = 0;
   std::condition_variable m_settledChanged;
   std::map<std::size_t, engine::CUploadSocket*> m_running;
 };
@@ -132,8 +129,8 @@ std::optional<std::string> Run::Judge(std::size_t camera, const CameraRecord& re
   std::optional<std::string> reason;
   if (camera < m_rules.canary) {
     ++m_canariesSettled;
-    if (!well && m_canariesWell && m_rules.canary < m_jobs.size()) {
-      m_canariesWell = false;
+    // HaltLocked keeps only the first reason: a second canary that fails adds nothing.
+    if (!well && m_rules.canary < m_jobs.size()) {
       reason = "the canary " + m_jobs[camera].ip + " was not delivered (" +
                OutcomeName(record.outcome) + ")";
     }
@@ -144,12 +141,6 @@ std::optional<std::string> Run::Judge(std::size_t camera, const CameraRecord& re
              " failed, the most --max-failed allows";
   if (reason && HaltLocked(*reason)) return reason;
   return std::nullopt;
-}
-
-void Run::AwaitCanaries(std::unique_lock<std::mutex>& lock) {
-  // In steps, so that a stop request is seen while the canaries still run.
-  while (m_canariesSettled < m_rules.canary && m_stops.load() == 0 && !m_halted)
-    m_settledChanged.wait_for(lock, std::chrono::milliseconds(100));
 }
 
 std::optional<std::size_t> Run::Next(engine::CUploadSocket& socket) {
@@ -163,7 +154,8 @@ std::optional<std::size_t> Run::Next(engine::CUploadSocket& socket) {
     const bool awaitingCanaries = m_next == canaries && canaries > 0 && canaries < m_jobs.size() &&
                                   m_canariesSettled < canaries;
     if (awaitingCanaries && m_stops.load() == 0 && !m_halted) {
-      AwaitCanaries(lock);
+      // In steps, so that a stop request is seen while the canaries still run.
+      m_settledChanged.wait_for(lock, std::chrono::milliseconds(100));
       continue;
     }
     if (m_next == m_jobs.size() || m_stops.load() > 0 || m_halted) return std::nullopt;

@@ -72,21 +72,17 @@ std::unique_ptr<Journal> Journal::Begin(const std::string& reportPath,
   return journal;
 }
 
-bool Journal::FrameStarted(std::size_t camera) {
+bool Journal::CameraEvent(std::size_t camera, const char* event) {
   return Append(DumpJson({{"camera", camera},
                           {"ip", (*m_jobs)[camera].ip},
-                          {"event", "frame-started"},
+                          {"event", event},
                           {"at", Timestamp(std::chrono::system_clock::now())}},
                          -1));
 }
 
-bool Journal::Acknowledged(std::size_t camera) {
-  return Append(DumpJson({{"camera", camera},
-                          {"ip", (*m_jobs)[camera].ip},
-                          {"event", "acknowledged"},
-                          {"at", Timestamp(std::chrono::system_clock::now())}},
-                         -1));
-}
+bool Journal::FrameStarted(std::size_t camera) { return CameraEvent(camera, "frame-started"); }
+
+bool Journal::Acknowledged(std::size_t camera) { return CameraEvent(camera, "acknowledged"); }
 
 bool Journal::Ended(std::size_t camera, const CameraRecord& record) {
   // A camera that was sent nothing needs no line: without one, a resume runs it again, as it

@@ -66,6 +66,8 @@ class Journal {
   std::optional<std::string> Failure() const;
 
  private:
+  // A line that says `event` happened to `camera` now, on disk before it returns.
+  bool CameraEvent(std::size_t camera, const char* event);
   bool Append(std::string line, bool durable = true);
 
   platform::JournalFile m_file;

@@ -83,7 +83,7 @@ constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 bool LockJournal(HANDLE file, DWORD flags) {
   OVERLAPPED at{};
   at.OffsetHigh = kLockOffsetHigh;
-  return ::LockFileEx(file, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+  return ::LockFileEx(file, flags, 0, 1, 0, &at) != 0;
 }
 }  // namespace
 
@@ -96,7 +96,7 @@ JournalState JournalStateOf(const std::string& path) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return JournalState::Absent;
     return error == ERROR_SHARING_VIOLATION ? JournalState::InUse : JournalState::Abandoned;
   }
-  const bool held = !LockJournal(file, 0);
+  const bool held = !LockJournal(file, LOCKFILE_FAIL_IMMEDIATELY);
   ::CloseHandle(file);  // releases the shared lock just taken, if it was
   return held ? JournalState::InUse : JournalState::Abandoned;
 }
@@ -111,9 +111,7 @@ std::optional<JournalFile> JournalFile::Create(const std::string& path, std::str
   }
   // Waits, if at all, for someone who asks whether a run holds it (a brief shared lock): nobody
   // else can own a file this call has just created.
-  OVERLAPPED at{};
-  at.OffsetHigh = kLockOffsetHigh;
-  if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+  if (!LockJournal(file, LOCKFILE_EXCLUSIVE_LOCK)) {
     error = Reason("cannot lock", path);
     ::CloseHandle(file);
     ::DeleteFileW(WidenUtf8(path).c_str());
@@ -155,7 +153,7 @@ std::optional<JournalHold> JournalHold::Take(const std::string& path) {
     if (::GetLastError() == ERROR_SHARING_VIOLATION) return std::nullopt;
     return JournalHold(kNoHandle);  // nothing there to hold
   }
-  if (!LockJournal(file, LOCKFILE_EXCLUSIVE_LOCK)) {
+  if (!LockJournal(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY)) {
     ::CloseHandle(file);
     return std::nullopt;
   }
