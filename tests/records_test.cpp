@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "engine/messages.h"
 #include "support/frames.h"
@@ -23,7 +22,6 @@ namespace tessaro {
 namespace {
 
 using Json = nlohmann::json;
-using std::chrono::milliseconds;
 using testing::ExpectingNothing;
 using testing::Fleet;
 using testing::Serving;
@@ -285,8 +283,9 @@ TEST(Records, SingleUploadStoppedBySigtermStillWritesItsReport) {
                               "' --ip 127.0.0.2 --port " + fleet.Port() +
                               " --send-buffer 10240 --report report.json R7Z42P_fw.bin";
 
-  const auto result = testing::RunProcess("/bin/sh", {"-c", command}, [](pid_t cli) {
-    std::this_thread::sleep_for(milliseconds(800));
+  // Ended once it has reached the camera, whose slow reading keeps the frame going for seconds.
+  const auto result = testing::RunProcess("/bin/sh", {"-c", command}, [&fleet](pid_t cli) {
+    EXPECT_TRUE(testing::WaitUntil([&] { return testing::ConnectedTo(fleet.PortNumber()); }));
     ::kill(cli, SIGTERM);
   });
 

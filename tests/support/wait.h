@@ -5,6 +5,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -30,6 +31,25 @@ inline bool NoSignalPending(int processId) {
   while (std::getline(status, line))
     if (line.starts_with("ShdPnd:")) return line.find_first_not_of("0\t ", 7) == std::string::npos;
   return true;  // gone, or no such file: nothing can be pending
+}
+
+// True once some connection to a loopback `port` is established, as the system's table of TCP
+// sockets shows it: a program under test has reached its camera, with nothing of its own to say
+// so (a single upload keeps no journal).
+inline bool ConnectedTo(unsigned port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the header
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    const auto colon = remote.find(':');
+    if (state == "01" && colon != std::string::npos &&
+        std::stoul(remote.substr(colon + 1), nullptr, 16) == port)
+      return true;
+  }
+  return false;
 }
 
 // How many lines of a run's journal record `event` ("frame-started", "acknowledged", "ended"),
