@@ -16,8 +16,12 @@ std::string Rate(double megabytesPerSecond) {
 
 }  // namespace
 
-BatchBoard::BatchBoard(std::ostream& out, bool live, const std::vector<CameraJob>& jobs)
-    : m_out(out), m_live(live), m_jobs(jobs), m_rows(jobs.size()), m_progress(jobs.size()) {}
+BatchBoard::BatchBoard(std::ostream& out, bool live, const std::vector<CameraJob>& jobs,
+                       unsigned runPort)
+    : m_out(out), m_live(live), m_jobs(jobs), m_rows(jobs.size()), m_progress(jobs.size()) {
+  for (std::size_t i = 0; i < jobs.size(); ++i)
+    m_rows[i].name = fleet::CameraName(jobs[i], runPort);
+}
 
 void BatchBoard::Starting(std::size_t camera) {
   std::lock_guard lock(m_mutex);
@@ -141,13 +145,13 @@ void BatchBoard::End() {
 }
 
 void BatchBoard::Line(std::size_t camera, const std::string& text) {
-  if (!m_live) m_out << m_jobs[camera].ip << " " << text << std::endl;
+  if (!m_live) m_out << m_rows[camera].name << " " << text << std::endl;
 }
 
 std::string BatchBoard::RowText(std::size_t camera) const {
   const Row& row = m_rows[camera];
   char line[160];
-  std::snprintf(line, sizeof line, "%-15s  %-14s %3d%%  %12s  ", m_jobs[camera].ip.c_str(),
+  std::snprintf(line, sizeof line, "%-15s  %-14s %3d%%  %12s  ", m_rows[camera].name.c_str(),
                 row.state.c_str(), row.position, row.rate ? Rate(*row.rate).c_str() : "");
   return line + row.text;
 }

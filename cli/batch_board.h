@@ -21,7 +21,8 @@ using fleet::CameraRecord;
 // every upload's thread.
 class BatchBoard final : public fleet::FleetObserver {
  public:
-  BatchBoard(std::ostream& out, bool live, const std::vector<CameraJob>& jobs);
+  // Cameras on a port other than `runPort` are named with it ("10.0.0.1:8401").
+  BatchBoard(std::ostream& out, bool live, const std::vector<CameraJob>& jobs, unsigned runPort);
 
   void Starting(std::size_t camera) override;
   void Connecting(std::size_t camera, int attempt) override;
@@ -40,6 +41,7 @@ class BatchBoard final : public fleet::FleetObserver {
 
  private:
   struct Row {
+    std::string name;  // the camera, as the operator knows it
     std::string state = "waiting";
     int position = 0;
     std::uint64_t frameBytes = 0;

@@ -77,6 +77,7 @@ std::vector<CameraRecord> ScanRecords(const ScanResult& scan, const CliOptions& 
                   .address = scan.range.At(i),
                   .channelText = options.channelText,
                   .path = file,
+                  .port = options.settings.port,
                   .line = static_cast<int>(i + 1)};
     record.started = record.finished = std::chrono::system_clock::now();
     record.attempts = 1;
@@ -168,7 +169,8 @@ bool CreateOutputs(const CliOptions& options, Console& console) {
 // What the operator is told when the journal stopped being written: what the record knows, and
 // what it does not.
 void TellJournalFailure(const std::string& failure, const Journal& journal, bool reportWritten,
-                        const std::vector<CameraRecord>& records, Console& console) {
+                        const std::vector<CameraRecord>& records, unsigned runPort,
+                        Console& console) {
   console.err << "error: " << failure << "; no further camera was started" << std::endl;
   if (reportWritten) {
     console.err << "the report holds every camera's outcome" << std::endl;
@@ -177,7 +179,8 @@ void TellJournalFailure(const std::string& failure, const Journal& journal, bool
   // Neither record is whole: the camera lines above and this list are all there is.
   std::string delivered;
   for (const CameraRecord& record : records)
-    if (record.outcome == CameraOutcome::Delivered) delivered += " " + record.job.ip;
+    if (record.outcome == CameraOutcome::Delivered)
+      delivered += " " + CameraName(record.job, runPort);
   console.err << "the record is incomplete: " << journal.Path()
               << " stops at its failure and cannot tell what became of the cameras running then;"
               << " do not resume from it. Delivered in this run:"
@@ -199,7 +202,7 @@ int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& job
                   {"--report", options.reportPath, error});
     }
   }
-  BatchBoard board(console.err, console.errIsTerminal, jobs);
+  BatchBoard board(console.err, console.errIsTerminal, jobs, options.settings.port);
   std::optional<JournalingObserver> journaling;
   if (journal) journaling.emplace(board, *journal);
   FleetObserver* observer = &board;
@@ -225,7 +228,8 @@ int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& job
     console.err << "the journal " << journal->Path() << " keeps the record; --retry-failed takes it"
                 << std::endl;
   if (journalFailure) {
-    TellJournalFailure(*journalFailure, *journal, reportWritten, records, console);
+    TellJournalFailure(*journalFailure, *journal, reportWritten, records, options.settings.port,
+                       console);
     status = static_cast<int>(ExitStatus::ReportUnwritten);
   }
   // Ended from outside (SIGTERM, SIGHUP): the record is written, and the status says why.
@@ -243,6 +247,7 @@ CameraJob SingleJob(const CliOptions& options) {
               options.ip.empty() ? platform::Ipv4Address{} : *platform::ParseDottedQuad(options.ip),
           .channelText = options.channelText,
           .path = options.firmwarePath,
+          .port = std::nullopt,  // --port
           .line = 0};
 }
 
@@ -288,7 +293,8 @@ int RunScan(CliOptions options, Console& console) {
   for (const auto& address : found)
     jobs.push_back({.ip = platform::FormatDottedQuad(address),
                     .channelText = options.channelText,
-                    .path = file});
+                    .path = file,
+                    .port = options.settings.port});
   if (console.json)
     console.record = ReportJson(ScanRecords(scan, options, file), console.started,
                                 std::chrono::system_clock::now());
@@ -405,7 +411,7 @@ int RunSingle(const CliOptions& given, Console& console) {
 
 int RunCameraLists(const CliOptions& options, Console& console) {
   auto read = options.batchPath.empty() ? ReadFailedFromReport(options.retryPath)
-                                        : ReadBatchFile(options.batchPath);
+                                        : ReadBatchFile(options.batchPath, options.settings.port);
   const std::string& source = options.batchPath.empty() ? options.retryPath : options.batchPath;
   if (const auto* error = std::get_if<ListError>(&read))
     return Fail(console, ExitStatus::Usage,

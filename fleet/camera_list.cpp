@@ -60,16 +60,27 @@ std::string Folded(std::string text) {
   return text;
 }
 
-// The columns of a batch, in their order; a header names each of them.
-constexpr std::string_view BATCH_COLUMNS[] = {"ip", "channel", "file"};
+// The columns of a batch, in their order; a header names each of them. The last, the port, may
+// be left out.
+constexpr std::string_view BATCH_COLUMNS[] = {"ip", "channel", "file", "port"};
+constexpr std::size_t REQUIRED_COLUMNS = 3;
 
-std::string ColumnList() {
+std::string ColumnList(std::size_t count) {
   std::string list;
-  for (const std::string_view column : BATCH_COLUMNS) {
+  for (std::size_t i = 0; i < count; ++i) {
     if (!list.empty()) list += ',';
-    list += column;
+    list += BATCH_COLUMNS[i];
   }
   return list;
+}
+
+bool HoldsColumns(std::size_t count) {
+  return count == REQUIRED_COLUMNS || count == std::size(BATCH_COLUMNS);
+}
+
+// "ip,channel,file or ip,channel,file,port"
+std::string ColumnChoice() {
+  return ColumnList(REQUIRED_COLUMNS) + " or " + ColumnList(std::size(BATCH_COLUMNS));
 }
 
 bool NamesAColumn(const std::string& field) {
@@ -85,7 +96,7 @@ enum class FirstRow { Camera, Header, WrongHeader };
 FirstRow KindOfFirstRow(const std::vector<std::string>& fields) {
   if (platform::ParseDottedQuad(Trim(fields[0])) || std::ranges::none_of(fields, NamesAColumn))
     return FirstRow::Camera;
-  if (fields.size() != std::size(BATCH_COLUMNS)) return FirstRow::WrongHeader;
+  if (!HoldsColumns(fields.size())) return FirstRow::WrongHeader;
   for (std::size_t i = 0; i < fields.size(); ++i)
     if (Folded(Trim(fields[i])) != BATCH_COLUMNS[i]) return FirstRow::WrongHeader;
   return FirstRow::Header;
@@ -124,8 +135,22 @@ std::optional<std::string> FileFieldRefusal(const std::string& path) {
   return std::nullopt;
 }
 
-CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place) {
-  std::map<std::string, int> placeOfAddress;
+std::string CameraName(const CameraJob& job, unsigned runPort) {
+  const unsigned port = PortOf(job, runPort);
+  return port == runPort ? job.ip : job.ip + ":" + std::to_string(port);
+}
+
+std::optional<unsigned> ParsePort(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const unsigned port = static_cast<unsigned>(std::stoul(text));
+  if (port == 0 || port > 65535) return std::nullopt;
+  return port;
+}
+
+CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place,
+                           unsigned runPort) {
+  std::map<std::pair<std::string, unsigned>, int> placeOfCamera;
   for (CameraJob& job : jobs) {
     const std::string where = job.line > 0 ? place + " " + std::to_string(job.line) : place;
     auto fail = [&](const std::string& why) { return ListError{where + ": " + why}; };
@@ -137,17 +162,20 @@ CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place
     if (!engine::ParseChannelText(job.channelText))
       return fail("channel " + Quoted(job.channelText) + " is not hexadecimal");
     if (const auto refusal = FileFieldRefusal(job.path)) return fail(*refusal);
-    const auto [seen, added] = placeOfAddress.emplace(job.ip, job.line);
+    if (job.port && (*job.port == 0 || *job.port > 65535))
+      return fail("port " + std::to_string(*job.port) + " is not 1 to 65535");
+    const auto [seen, added] =
+        placeOfCamera.emplace(std::pair(job.ip, PortOf(job, runPort)), job.line);
     if (!added)
-      return fail(job.ip + " is already on " + place + " " + std::to_string(seen->second) +
-                  "; one upload per camera at a time");
+      return fail(CameraName(job, runPort) + " is already on " + place + " " +
+                  std::to_string(seen->second) + "; one upload per camera at a time");
   }
   return jobs;
 }
 
 CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place,
-                           const std::vector<bool>& done) {
-  CameraList checked = CheckCameraList(std::move(jobs), place);
+                           const std::vector<bool>& done, unsigned runPort) {
+  CameraList checked = CheckCameraList(std::move(jobs), place, runPort);
   auto* list = std::get_if<std::vector<CameraJob>>(&checked);
   if (!list) return checked;
   std::vector<CameraJob> left;
@@ -156,7 +184,7 @@ CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place
   return left;
 }
 
-CameraList ParseBatch(const std::string& text, const std::string& folder) {
+CameraList ParseBatch(const std::string& text, const std::string& folder, unsigned runPort) {
   std::vector<CameraJob> jobs;
   std::istringstream lines(text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text);
   std::string row;
@@ -175,19 +203,24 @@ CameraList ParseBatch(const std::string& text, const std::string& folder) {
     const FirstRow kind = first ? KindOfFirstRow(*fields) : FirstRow::Camera;
     first = false;
     if (kind == FirstRow::Header) continue;
-    if (kind == FirstRow::WrongHeader) return fail("the header must be " + ColumnList());
-    if (fields->size() != std::size(BATCH_COLUMNS))
-      return fail("expected " + ColumnList() + " but found " + std::to_string(fields->size()) +
+    if (kind == FirstRow::WrongHeader) return fail("the header must be " + ColumnChoice());
+    if (!HoldsColumns(fields->size()))
+      return fail("expected " + ColumnChoice() + " but found " + std::to_string(fields->size()) +
                   (fields->size() == 1 ? " field" : " fields"));
     // Checked before it is joined to the folder, so that a control character is named as such.
     if (const auto refusal = FileFieldRefusal((*fields)[2])) return fail(*refusal);
+    std::optional<unsigned> port;
+    if (fields->size() > REQUIRED_COLUMNS && !(*fields)[3].empty() &&
+        !(port = ParsePort((*fields)[3])))
+      return fail("port \"" + (*fields)[3] + "\" is not 1 to 65535");
     jobs.push_back({.ip = (*fields)[0],
                     .channelText = (*fields)[1],
                     .path = InFolder(folder, (*fields)[2]),
+                    .port = port,
                     .line = line});
   }
   if (jobs.empty()) return ListError{"no camera in the batch"};
-  return CheckCameraList(std::move(jobs));
+  return CheckCameraList(std::move(jobs), "line", runPort);
 }
 
 std::variant<std::string, ListError> ReadListFile(const std::string& utf8Path, std::size_t maxBytes,
@@ -215,7 +248,7 @@ std::variant<std::string, ListError> ReadListFile(const std::string& utf8Path, s
   return text;
 }
 
-CameraList ReadBatchFile(const std::string& utf8Path) {
+CameraList ReadBatchFile(const std::string& utf8Path, unsigned runPort) {
   auto text = ReadListFile(utf8Path, BATCH_FILE_MAX_BYTES, "batch file");
   if (auto* error = std::get_if<ListError>(&text)) return *error;
   // Absolute, so that the report names files a later --retry-failed finds from anywhere. A batch
@@ -227,7 +260,8 @@ CameraList ReadBatchFile(const std::string& utf8Path) {
       std::filesystem::is_regular_file(path, ignored)
           ? std::filesystem::absolute(path, ignored).parent_path().u8string()
           : std::filesystem::current_path(ignored).u8string();
-  return ParseBatch(std::get<std::string>(text), std::string(folder.begin(), folder.end()));
+  return ParseBatch(std::get<std::string>(text), std::string(folder.begin(), folder.end()),
+                    runPort);
 }
 
 std::string FormatBatch(const std::vector<CameraJob>& jobs) {
@@ -239,9 +273,15 @@ std::string FormatBatch(const std::vector<CameraJob>& jobs) {
     for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
   };
-  std::string text = ColumnList() + "\n";
-  for (const CameraJob& job : jobs)
-    text += field(job.ip) + "," + field(job.channelText) + "," + field(job.path) + "\n";
+  const bool ports =
+      std::ranges::any_of(jobs, [](const CameraJob& job) { return job.port.has_value(); });
+  std::string text = ColumnList(ports ? std::size(BATCH_COLUMNS) : REQUIRED_COLUMNS) + "\n";
+  for (const CameraJob& job : jobs) {
+    text += field(job.ip) + "," + field(job.channelText) + "," + field(job.path);
+    if (ports) text += ',';
+    if (job.port) text += std::to_string(*job.port);
+    text += "\n";
+  }
   return text;
 }
 

@@ -137,9 +137,10 @@ CameraRecord Conclude(RecordDraft& draft, const engine::LoadOutcome& outcome, co
                       const UploadSettings& settings) {
   const std::string frame = std::to_string(draft.record.frameBytes);
   if (outcome.connect != engine::ConnectResult::Connected)
-    return draft.Finish(CameraOutcome::ConnectFailed, "error: cannot connect to " + job.ip + ":" +
-                                                          std::to_string(settings.port) + ": " +
-                                                          outcome.connectError);
+    return draft.Finish(CameraOutcome::ConnectFailed,
+                        "error: cannot connect to " + job.ip + ":" +
+                            std::to_string(PortOf(job, settings.port)) + ": " +
+                            outcome.connectError);
   if (outcome.transfer != engine::TransferResult::Complete)
     return draft.Finish(CameraOutcome::Lost);
   switch (outcome.delivery.delivery) {
@@ -205,7 +206,7 @@ CameraRecord UploadCamera(const CameraJob& job, const UploadSettings& settings, 
   const engine::LoadRequest request{.address = job.address,
                                     .channelText = job.channelText,
                                     .firmwarePath = job.path,
-                                    .port = settings.port};
+                                    .port = PortOf(job, settings.port)};
   // A large buffer takes much more than the camera has: progress then follows what it acknowledged.
   const engine::LoadOptions options{
       .waitForAcknowledgement = true,
@@ -259,15 +260,15 @@ CameraRecord ProbeCamera(const CameraJob& job, const UploadSettings& settings,
   record.started = std::chrono::system_clock::now();
   const auto begun = Clock::now();
   std::string why;
-  const engine::ConnectResult connected =
-      socket.ConnectToCamera(platform::FormatDottedQuad(job.address), settings.port, &why);
+  const engine::ConnectResult connected = socket.ConnectToCamera(
+      platform::FormatDottedQuad(job.address), PortOf(job, settings.port), &why);
   const auto took = Clock::now() - begun;
   socket.Close();
   record.finished = std::chrono::system_clock::now();
   if (connected != engine::ConnectResult::Connected) {
     record.outcome = CameraOutcome::ConnectFailed;
-    record.detail =
-        "error: cannot connect to " + job.ip + ":" + std::to_string(settings.port) + ": " + why;
+    record.detail = "error: cannot connect to " + job.ip + ":" +
+                    std::to_string(PortOf(job, settings.port)) + ": " + why;
     return record;
   }
   record.outcome = CameraOutcome::Reachable;

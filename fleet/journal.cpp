@@ -59,6 +59,7 @@ std::unique_ptr<Journal> Journal::Begin(const std::string& reportPath,
     camera.Put("ip", jobs[i].ip);
     camera.PutText("channel", jobs[i].channelText);
     camera.PutText("file", jobs[i].path);
+    if (jobs[i].port) camera.Put("port", std::uint64_t{*jobs[i].port});
     if (i > 0) first += ',';
     first += camera.Finish();
   }
@@ -186,6 +187,7 @@ CameraList FailedFromJournal(const std::string& text) {
       jobs.push_back({.ip = camera.at("ip").get<std::string>(),
                       .channelText = GetText(camera, "channel"),
                       .path = GetText(camera, "file"),
+                      .port = GetPort(camera),
                       .line = static_cast<int>(jobs.size() + 1)});
     // A line cut short by the crash is the last one, and says nothing yet.
     while (std::getline(lines, line)) {

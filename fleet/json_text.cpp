@@ -202,4 +202,13 @@ std::string Timestamp(std::chrono::system_clock::time_point when) {
   return text;
 }
 
+std::optional<unsigned> GetPort(const Json& object) {
+  const auto found = object.find("port");
+  if (found == object.end() || found->is_null()) return std::nullopt;
+  const auto port = found->get<unsigned>();
+  if (port == 0 || port > 65535)
+    throw std::out_of_range("port " + std::to_string(port) + " is not 1 to 65535");
+  return port;
+}
+
 }  // namespace tessaro::fleet

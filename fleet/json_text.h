@@ -22,6 +22,10 @@ void PutText(Json& object, const std::string& key, const std::string& text);
 // The exact bytes PutText kept; throws Json's errors on a malformed entry.
 std::string GetText(const Json& object, const std::string& key);
 
+// A camera's own port in a record: empty when the entry names none; throws Json's errors when it
+// names something that is no port.
+std::optional<unsigned> GetPort(const Json& object);
+
 // JSON that never fails on odd bytes left in free text (messages quoting a path).
 std::string DumpJson(const Json& json, int indent);
 

@@ -72,6 +72,10 @@ struct CameraField {
 constexpr CameraField kCameraFields[] = {
     {{"ip", "the camera's address, as the list gave it"},
      [](JsonObjectText& j, const CameraRecord& r) { j.Put("ip", r.job.ip); }},
+    {{"port",
+      "the camera's own TCP port, from the list (a port per camera behind one router); null: "
+      "the run's --port, which a --retry-failed may change"},
+     [](JsonObjectText& j, const CameraRecord& r) { PutOrNull(j, "port", r.job.port); }},
     {{"channel",
       "the channel text, read as hexadecimal (channelHex: its exact bytes, when they "
       "are not UTF-8)"},
@@ -228,6 +232,7 @@ CameraList FailedFromRecord(const std::string& text) {
       jobs.push_back({.ip = camera.at("ip").get<std::string>(),
                       .channelText = GetText(camera, "channel"),
                       .path = GetText(camera, "file"),
+                      .port = GetPort(camera),
                       .line = static_cast<int>(jobs.size() + 1)});
     }
   } catch (const std::exception& error) {

@@ -194,8 +194,7 @@ TEST(Batch, MalformedRowOrRepeatedAddressRefusesTheBatchBeforeSending) {
     std::string csv, says;
   } cases[] = {
       {"127.0.0.2,1,R7Z42P_fw.bin\n# fine so far\n127.0.0.3,1\n",
-       "line 3: expected ip,channel,"
-       "file but found 2 fields"},
+       "line 3: expected ip,channel,file or ip,channel,file,port but found 2 fields"},
       {"127.0.0.2,1,R7Z42P_fw.bin\n127.0.0.2,2,R7Z42P_fw.bin\n",
        "line 2: 127.0.0.2 is already on line 1"},
   };
@@ -207,6 +206,53 @@ TEST(Batch, MalformedRowOrRepeatedAddressRefusesTheBatchBeforeSending) {
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     EXPECT_FALSE(fleet.Report(0)) << c.says;
   }
+}
+
+// Cameras behind one router address, a port each: each gets its own frame, the report names the
+// ports, and --retry-failed goes back to the port a camera failed on, whatever --port says.
+TEST(Batch, OneAddressOnTwoPortsIsTwoCameras) {
+  testing::TempDir dir;
+  const auto file = testing::PatternBytes(200'000);
+  dir.Write("R7Z42P_fw.bin", file);
+  const std::string report = (dir.Path() / "ports.json").string();
+  unsigned closedPort = 0;
+  {
+    Fleet gone({ExpectingNothing()});
+    closedPort = gone.PortNumber();
+  }
+  Fleet first({Serving()});
+  const std::string open = first.Port(), closed = std::to_string(closedPort);
+  const std::string csv = "ip,channel,file,port\n127.0.0.2,1,R7Z42P_fw.bin," + open +
+                          "\n127.0.0.2,2,R7Z42P_fw.bin," + closed + "\n";
+  const std::string batch = dir.Write("ports.csv", {csv.begin(), csv.end()});
+
+  auto result = RunCli({"--batch", batch, "--report", report});
+
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  EXPECT_EQ(first.Report(0)->bytes, testing::ExpectedFrame(1, 1, file));
+  EXPECT_NE(result.err.find("127.0.0.2:" + closed + " "), std::string::npos) << result.err;
+  Json written = ReadJson(report);
+  EXPECT_EQ(written["cameras"][0]["port"], std::stoul(open));
+  EXPECT_EQ(written["cameras"][1]["port"], closedPort);
+  EXPECT_EQ(written["cameras"][1]["outcome"], "connect-failed");
+
+  // The second camera is up now; the run's --port is the first one's, which takes nothing more.
+  Fleet second({Serving()}, closedPort);
+  const std::string again = (dir.Path() / "again.json").string();
+  result = RunCli({"--retry-failed", report, "--port", open, "--report", again});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(second.Report(0)->bytes, testing::ExpectedFrame(2, 1, file));
+  written = ReadJson(again);
+  ASSERT_EQ(written["cameras"].size(), 1u);
+  EXPECT_EQ(written["cameras"][0]["port"], closedPort);
+
+  // The same address and port twice is one camera named twice: refused, both lines named.
+  const std::string twice = "127.0.0.2,1,R7Z42P_fw.bin," + open + "\n127.0.0.2,1,R7Z42P_fw.bin\n";
+  const std::string doubled = dir.Write("twice.csv", {twice.begin(), twice.end()});
+  result = RunCli({"--batch", doubled, "--port", open});
+  EXPECT_EQ(result.exitCode, 2) << result.err;
+  EXPECT_NE(result.err.find("line 2: 127.0.0.2 is already on line 1"), std::string::npos)
+      << result.err;
 }
 
 // The first Ctrl-C lets the running camera finish and starts no other; the report is written.
@@ -321,9 +367,10 @@ TEST(Batch, ScanPrintsABatchOfTheCamerasThatAnswered) {
                         "/site/R7Z42P_fw.bin"});
 
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(
-      result.out,
-      "ip,channel,file\n127.0.0.3,10,/site/R7Z42P_fw.bin\n127.0.0.5,10,/site/R7Z42P_fw.bin\n");
+  // With the port it scanned, so that a --batch of it reaches the same cameras.
+  const std::string port = fleet.Port();
+  EXPECT_EQ(result.out, "ip,channel,file,port\n127.0.0.3,10,/site/R7Z42P_fw.bin," + port +
+                            "\n127.0.0.5,10,/site/R7Z42P_fw.bin," + port + "\n");
   EXPECT_NE(result.err.find("scanned 6 addresses on port " + fleet.Port() + ": 2 answered"),
             std::string::npos)
       << result.err;

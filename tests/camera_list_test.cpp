@@ -42,8 +42,14 @@ TEST(BatchFile, HeaderCommentsBlankLinesQuotesAndLineEndingsAreRead) {
 
 TEST(BatchFile, EachFaultRefusesTheBatchWithItsLine) {
   const std::pair<std::string, const char*> cases[] = {
-      {"127.0.0.2,1\n", "line 1: expected ip,channel,file but found 2 fields"},
-      {"127.0.0.2,1,a.bin,extra\n", "line 1: expected ip,channel,file but found 4 fields"},
+      {"127.0.0.2,1\n",
+       "line 1: expected ip,channel,file or ip,channel,file,port but found 2 fields"},
+      {"127.0.0.2,1,a.bin,8401,extra\n",
+       "line 1: expected ip,channel,file or ip,channel,file,port but found 5 fields"},
+      {"127.0.0.2,1,a.bin,0\n", "line 1: port \"0\" is not 1 to 65535"},
+      {"127.0.0.2,1,a.bin,65536\n", "line 1: port \"65536\" is not 1 to 65535"},
+      {"127.0.0.2,1,a.bin,84x1\n", "line 1: port \"84x1\" is not 1 to 65535"},
+      {"127.0.0.2,1,a.bin,-1\n", "line 1: port \"-1\" is not 1 to 65535"},
       {"# ok\n127.0.0.256,1,a.bin\n", "line 2: \"127.0.0.256\" is not a camera's IPv4 address"},
       {"0.0.0.0,1,a.bin\n", "line 1: 0.0.0.0 is no camera's address"},
       {"127.0.0.2,1,a.bin\n255.255.255.255,1,a.bin\n",
@@ -60,6 +66,10 @@ TEST(BatchFile, EachFaultRefusesTheBatchWithItsLine) {
       {"127.0.0.2,1,\"a.bin\n", "line 1: a quote is not closed"},
       {"127.0.0.2,1,a.bin\n127.0.0.3,1,a.bin\n127.0.0.2,2,b.bin\n",
        "line 3: 127.0.0.2 is already on line 1"},
+      // A camera is an address and a port; a row without a port is on the run's.
+      {"127.0.0.2,1,a.bin,8401\n127.0.0.2,1,a.bin,8402\n127.0.0.2,1,b.bin,8401\n",
+       "line 3: 127.0.0.2:8401 is already on line 1"},
+      {"127.0.0.2,1,a.bin\n127.0.0.2,1,a.bin,8399\n", "line 2: 127.0.0.2 is already on line 1"},
       {"ip,channel,file\n# nothing\n", "no camera in the batch"},
       // A header counts only as the first row.
       {"127.0.0.2,1,a.bin\nip,channel,file\n", "line 2: \"ip\" is not a camera's IPv4 address"},
@@ -90,6 +100,9 @@ TEST(BatchFile, FirstRowIsAHeaderOnlyWhenItNamesTheColumns) {
       {"ip,channel", Refused},
       {"ip,file,channel", Refused},
       {"ip,channel,file,extra", Refused},
+      {"ip,channel,file,port", Header},
+      {"IP,Channel,File,Port", Header},
+      {"ip,channel,port,file", Refused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.firstRow);
@@ -97,13 +110,54 @@ TEST(BatchFile, FirstRowIsAHeaderOnlyWhenItNamesTheColumns) {
     const auto* jobs = std::get_if<std::vector<CameraJob>>(&read);
     if (c.kind == Refused) {
       ASSERT_EQ(jobs, nullptr);
-      EXPECT_EQ(std::get<ListError>(read).text, "line 1: the header must be ip,channel,file");
+      EXPECT_EQ(std::get<ListError>(read).text,
+                "line 1: the header must be ip,channel,file or ip,channel,file,port");
       continue;
     }
     ASSERT_NE(jobs, nullptr) << std::get<ListError>(read).text;
     EXPECT_EQ(jobs->size(), c.kind == Header ? 1u : 2u);
     EXPECT_EQ(jobs->back().ip, "127.0.0.9");
   }
+}
+
+// Cameras behind one router address, a port each: the same address twice is two cameras, and a
+// row without a port is on the run's.
+TEST(BatchFile, APortColumnNamesEachCamerasOwnPort) {
+  const auto jobs = Jobs(
+      "ip,channel,file,port\n"
+      "127.0.0.2,1,a.bin,8401\n"
+      "127.0.0.2,1,a.bin,8402\n"
+      "127.0.0.3,1,a.bin,\n"
+      "127.0.0.4,1,a.bin\n");
+  ASSERT_EQ(jobs.size(), 4u);
+  EXPECT_EQ(jobs[0].port, 8401u);
+  EXPECT_EQ(jobs[1].port, 8402u);
+  EXPECT_EQ(jobs[2].port, std::nullopt);
+  EXPECT_EQ(jobs[3].port, std::nullopt);
+  EXPECT_EQ(PortOf(jobs[2], 18399), 18399u);
+  EXPECT_EQ(CameraName(jobs[0], 18399), "127.0.0.2:8401");
+  EXPECT_EQ(CameraName(jobs[0], 8401), "127.0.0.2");
+  // Two cameras on 8401 once the run's port is 8401.
+  const auto clash = ParseBatch("127.0.0.2,1,a.bin,8401\n127.0.0.2,1,a.bin\n", "", 8401);
+  ASSERT_TRUE(std::holds_alternative<ListError>(clash));
+  EXPECT_EQ(std::get<ListError>(clash).text,
+            "line 2: 127.0.0.2 is already on line 1; one upload "
+            "per camera at a time");
+}
+
+// What FormatBatch writes, ParseBatch reads back: the port column only when a camera has a port.
+TEST(BatchFile, FormattedListsReadBackWithTheirPorts) {
+  const std::vector<CameraJob> plain = Jobs("127.0.0.2,1,a.bin\n127.0.0.3,b,\"x, y.bin\"\n", "");
+  EXPECT_EQ(FormatBatch(plain), "ip,channel,file\n127.0.0.2,1,a.bin\n127.0.0.3,b,\"x, y.bin\"\n");
+  std::vector<CameraJob> ported = plain;
+  ported[0].port = 8401;
+  const std::string text = FormatBatch(ported);
+  EXPECT_EQ(text, "ip,channel,file,port\n127.0.0.2,1,a.bin,8401\n127.0.0.3,b,\"x, y.bin\",\n");
+  const auto back = Jobs(text, "");
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].port, 8401u);
+  EXPECT_EQ(back[1].port, std::nullopt);
+  EXPECT_EQ(back[1].path, "x, y.bin");
 }
 
 // The read end of a pipe that holds `text`, as a shell's <(...) gives one.

@@ -90,9 +90,9 @@ TEST(ScanCli, LowDescriptorLimitSlowsTheScanButFindsEveryCamera) {
                 "--connect-timeout", "0.3", "--channel", "1", "/site/R7Z42P_fw.bin"});
 
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  std::string expected = "ip,channel,file\n";
+  std::string expected = "ip,channel,file,port\n";
   for (const std::size_t camera : answering)
-    expected += Fleet::Ip(camera) + ",1,/site/R7Z42P_fw.bin\n";
+    expected += Fleet::Ip(camera) + ",1,/site/R7Z42P_fw.bin," + fleet.Port() + "\n";
   EXPECT_EQ(result.out, expected);
   EXPECT_EQ(result.err, "scanned 64 addresses on port " + fleet.Port() + ": 4 answered\n");
 }
