@@ -63,6 +63,9 @@ CASES = (
     ('upload-retry-failed',
      ['--retry-failed', '{fw}/halted.json', '--port', '{closed}', '--retry-delay', '0']),
     ('error-batch-twice', ['--batch', '{fw}/twice.csv']),
+    # The camera's own port, from the batch's port column, is the stand-in's; nothing listens
+    # on the run's --port.
+    ('upload-own-port', ['--batch', '{fw}/own-port.csv', '--port', '{closed}']),
     ('error-file-missing', ['--ip', '127.0.0.1']),
     ('error-report-folder',
      ['--ip', '127.0.0.1', '--report', '{fw}/missing/r.json', '--', '{fw}/R7Z42P_a.bin']),
@@ -142,6 +145,8 @@ def capture_all(cli, camsim, scratch):
             cameras.append(StandInCamera(camsim, '127.0.0.1', 0, extra))
         values = dict(fw=fw, port=cameras[0].port, resetting=cameras[1].port,
                       closed=closed.getsockname()[1])
+        with open(os.path.join(fw, 'own-port.csv'), 'w') as batch:
+            batch.write('ip,channel,file,port\n127.0.0.1,10,R7Z42P_a.bin,%d\n' % values['port'])
         captures = {}
         for name, arguments in CASES:
             captures[name] = capture.run(

@@ -1,10 +1,14 @@
 # fleet_upload in a play: one tessaro-cli --batch on the site's relay for its three cameras,
-# every frame byte-exact, the summary and rows in the task's result.
+# every frame byte-exact, the summary and rows in the task's result; cameras behind one router
+# address, a port each, each getting its own frame (in check mode, its own probe).
 
 import json
 
-from conftest import Rollout, camera_address, camera_names
-from test_rollout import assert_byte_exact
+import pytest
+
+from conftest import CAMSIM, Rollout, camera_address, camera_names
+from stand_in_cameras import StandInCamera, frame_header
+from test_rollout import assert_byte_exact, lowered
 
 PLAY = '''
 - hosts: relay-north
@@ -40,3 +44,54 @@ def test_one_batch_delivers_the_whole_site(tmp_path):
     assert [row['ip'] for row in result['cameras']] == [camera['ip'] for camera in cameras]
     for name in north:
         assert_byte_exact(sites, name, receptions[name])
+
+
+# One address for three stand-ins: two on ports of their own, one on the task's port.
+ROUTER = '127.77.3.1'
+ROUTER_CHANNELS = ('1', '10', 'a')
+
+ROUTER_PLAY = '''
+- hosts: relay-north
+  gather_facts: false
+  tasks:
+    - name: Upload to the cameras behind one address
+      tessaro.camera.fleet_upload:
+        cameras: %s
+        port: %d
+'''
+
+
+@pytest.mark.parametrize('check', [False, True], ids=['real-run', 'check-mode'])
+def test_one_address_on_several_ports_is_as_many_cameras(tmp_path, check):
+    (tmp_path / 'plays').mkdir()
+    sites = Rollout(tmp_path, examples=str(tmp_path / 'plays'))
+    firmware = str(sites.firmware_dir / 'R7Z42P_4.2.0.bin')
+    stand_ins = []
+    try:
+        for _ in ROUTER_CHANNELS:
+            stand_ins.append(StandInCamera(CAMSIM, ROUTER, 0))
+        own_ports = [camera.port for camera in stand_ins[:2]] + [None]
+        cameras = [dict(ip=ROUTER, channel=channel, file=firmware, port=port)
+                   for channel, port in zip(ROUTER_CHANNELS, own_ports)]
+        (tmp_path / 'plays' / 'router.yml').write_text(ROUTER_PLAY % (
+            json.dumps(cameras), stand_ins[2].port))
+        rc, record = sites.play('router.yml', *(['--check'] if check else []))
+        receptions = [camera.receptions() for camera in stand_ins]
+    finally:
+        for camera in stand_ins:
+            camera.stop()
+    assert rc == 0, json.dumps(record)
+    result = record['tasks'][0]['hosts']['relay-north']
+    assert [(row['ip'], row['port']) for row in result['cameras']] == [
+        (ROUTER, port) for port in own_ports]
+    if check:
+        assert result['summary'] == dict(total=3, reachable=3)
+        assert [[got['bytes received'] for got in received] for received in receptions] == [
+            ['0']] * 3
+        return
+    assert result['summary'] == dict(total=3, delivered=3)
+    for channel, received in zip(ROUTER_CHANNELS, receptions):
+        expected = frame_header(sites.frame('north', channel))
+        assert len(received) == 1, channel
+        assert lowered(dict((field, received[0].get(field)) for field in expected)) == lowered(
+            expected), channel

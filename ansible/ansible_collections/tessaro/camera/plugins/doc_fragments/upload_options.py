@@ -12,6 +12,7 @@ options:
   port:
     description:
       - TCP port the camera listens on for firmware, 1 to 65535.
+      - In C(fleet_upload), the port of each camera that has no port of its own.
     type: int
     default: 8399
   expect_sha256:
@@ -56,13 +57,14 @@ options:
   skip_delivered:
     description:
       - Send nothing to a camera whose kept record says it was delivered this very frame, that is
-        the same file (by SHA-256), the same channel byte and the same I(port). Such a camera is
-        C(ok), not C(changed), with outcome C(skipped) and the record's C(finished).
+        the same file (by SHA-256), the same channel byte and the same port (I(port), or the
+        camera's own in C(fleet_upload)). Such a camera is C(ok), not C(changed), with outcome
+        C(skipped) and the record's C(finished).
       - The camera reads nothing back, so the records decide, newest first. The journal C(REPORT.journal)
         when a run that did not finish left one, then the report at I(report), then
         C(REPORT.kept.json). The modules write C(REPORT.kept.json) beside the report before
-        each run; it holds the port (which the records do not) and, for C(fleet_upload), the
-        cameras skipped by that run. Running a play again after a failure then resumes it.
+        each run; it holds the run's port (which the records do not) and, for C(fleet_upload),
+        the cameras skipped by that run. Running a play again after a failure then resumes it.
       - The file's SHA-256 and channel byte come from a C(tessaro-cli --dry-run) of the file.
       - Needs I(report).
     type: bool

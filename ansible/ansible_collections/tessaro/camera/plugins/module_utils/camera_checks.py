@@ -2,12 +2,13 @@
 # Check mode: what an upload would do, found out without sending a camera a byte. The frame
 # is built by a dry run; the camera is probed with a connect that is closed at once. Both print
 # their record with --json; a run that tessaro-cli refuses fails the task with its reason.
+# A camera is its address and its port: a batch may hold one address on several ports.
 
 from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
 
-from ansible_collections.tessaro.camera.plugins.module_utils import tessaro_cli
+from ansible_collections.tessaro.camera.plugins.module_utils import fleet_list, tessaro_cli
 
 # What a dry run tells about the frame, and what a probe tells about the camera.
 FRAME_FIELDS = ('file', 'file_size', 'sha256', 'frame_bytes', 'frame_sha256', 'model_code',
@@ -25,6 +26,9 @@ def frame_check(module, executable, camera, names):
     command = [executable, '--dry-run', '--channel', camera['channel']]
     command += tessaro_cli.option_arguments(module.params, (('expect_sha256', '--expect-sha256'),))
     row = dict(ip=camera['ip'], channel=camera['channel'], file=camera['file'])
+    if 'port' in camera:
+        # A camera of a batch, whose row names its own port (None: the run's).
+        row['port'] = camera['port']
     rc, record, out, err = tessaro_cli.run_json(module, command + ['--', camera['file']], names,
                                                 result=row)
     entries = tessaro_cli.record_cameras(record)
@@ -36,12 +40,14 @@ def frame_check(module, executable, camera, names):
 
 
 def probe(module, executable, target, names, result=None):
-    """Connects to each camera of target (--ip A or --batch CSV) and closes at once; the
-    record's entries by address."""
+    """Connects to each camera of target (--ip A or --batch CSV, where a camera may have a port
+    of its own) and closes at once; the record's entries by camera (address and port)."""
     command = [executable, '--probe'] + target
     command += tessaro_cli.option_arguments(module.params, tessaro_cli.PROBE_OPTION_FLAGS)
     rc, record, out, err = tessaro_cli.run_json(module, command, names, result=result)
-    return dict((entry.get('ip'), entry) for entry in tessaro_cli.record_cameras(record))
+    run_port = module.params['port']
+    return dict((fleet_list.camera_key(entry, run_port), entry) for entry in
+                tessaro_cli.record_cameras(record, tessaro_cli.BATCH_RESULT_FIELDS))
 
 
 def merge_probe(row, probed):
@@ -62,14 +68,14 @@ def check_camera(module, executable, camera, names):
     if failure:
         return row, failure
     probed = probe(module, executable, ['--ip', camera['ip']], names, result=row)
-    return merge_probe(row, probed.get(camera['ip']))
+    return merge_probe(row, probed.get(fleet_list.camera_key(camera, module.params['port'])))
 
 
 def check_fleet(module, executable, cameras, frame_names, probe_list, probe_names):
     """Every camera of a batch in check mode: (rows, failures). Files refused are not probed.
 
     frame_names(number) maps the options of camera number's dry run; probe_list(cameras)
-    writes the batch file that the probe reads.
+    writes the batch file that the probe reads, so that each camera is probed on its own port.
     """
     rows, failures, to_probe = [], [], []
     for number, camera in enumerate(cameras, 1):
@@ -86,7 +92,8 @@ def check_fleet(module, executable, cameras, frame_names, probe_list, probe_name
     for index, row in enumerate(rows):
         if row.get('outcome') != tessaro_cli.DRY_RUN:
             continue
-        rows[index], failure = merge_probe(row, probed.get(row['ip']))
+        rows[index], failure = merge_probe(
+            row, probed.get(fleet_list.camera_key(row, module.params['port'])))
         if failure:
             failures.append(failure)
     return rows, failures

@@ -1,6 +1,8 @@
 # -*- coding: utf-8 -*-
-# The camera list of a batch, in tessaro-cli's CSV form (ip,channel,file) both ways: written
-# from a task's list of cameras, and read back for check mode.
+# The camera list of a batch, in tessaro-cli's CSV form (ip,channel,file, and port for cameras
+# with a port of their own) both ways: written from a task's list of cameras, and read back for
+# check mode. A camera is an address and a port: one address behind a router that forwards a
+# port per camera is as many cameras as ports.
 
 from __future__ import absolute_import, division, print_function
 
@@ -9,13 +11,27 @@ __metaclass__ = type
 import csv
 import os
 
-HEADER = 'ip,channel,file'
+COLUMNS = ('ip', 'channel', 'file')
+PORT_COLUMN = 'port'
+
+
+def camera_key(camera, run_port):
+    """What tells one camera from another: its address and the port it is reached on, its own
+    or, without one, the run's."""
+    own = camera.get('port')
+    return camera.get('ip'), run_port if own is None else own
+
+
+def camera_name(camera, run_port):
+    """A camera as tessaro-cli names it: a.b.c.d on the run's port, a.b.c.d:port on another."""
+    ip, port = camera_key(camera, run_port)
+    return ip if port == run_port else '%s:%s' % (ip, port)
 
 
 def list_problem(cameras):
     """Why this list of cameras cannot go into a batch file, or None."""
     for number, camera in enumerate(cameras, 1):
-        for name in ('ip', 'channel', 'file'):
+        for name in COLUMNS:
             if any(mark in str(camera[name]) for mark in '\r\n'):
                 return 'camera %d: %s holds a line break' % (number, name)
         # tessaro-cli takes a relative file from the batch file's folder, a temporary one here.
@@ -30,10 +46,16 @@ def quoted(text):
 
 
 def batch_text(cameras):
-    """The batch file's text; every field quoted, so commas and spaces in paths survive."""
-    lines = [HEADER]
+    """The batch file's text; every text field quoted, so commas and spaces in paths survive.
+    The port column is there when a camera has a port of its own; it is empty for a camera on
+    the run's port."""
+    ports = any(camera.get('port') is not None for camera in cameras)
+    lines = [','.join(COLUMNS + ((PORT_COLUMN,) if ports else ()))]
     for camera in cameras:
-        lines.append(','.join(quoted(camera[name]) for name in ('ip', 'channel', 'file')))
+        fields = [quoted(camera[name]) for name in COLUMNS]
+        if ports:
+            fields.append('' if camera.get('port') is None else str(camera['port']))
+        lines.append(','.join(fields))
     return '\n'.join(lines) + '\n'
 
 
@@ -45,12 +67,14 @@ def write_batch(path, cameras):
 
 def is_header(fields):
     """A first row that names the columns, in any case, as tessaro-cli takes it."""
-    return [field.lower() for field in fields] == HEADER.split(',')
+    names = [field.lower() for field in fields]
+    return names in (list(COLUMNS), list(COLUMNS) + [PORT_COLUMN])
 
 
 def read_batch(path):
     """The cameras of a batch file, files made absolute from the file's folder; each camera
-    keeps the number of its line, for messages."""
+    keeps the number of its line, for messages, and its port field as text (None when it has
+    none), which the camera checks read as tessaro-cli does."""
     folder = os.path.dirname(os.path.abspath(path))
     cameras = []
     with open(path) as batch:
@@ -66,10 +90,11 @@ def read_batch(path):
             first_row = False
             continue
         first_row = False
-        if len(fields) != 3:
-            raise ValueError('%s: line %d has %d fields, not ip,channel,file' % (
-                path, number, len(fields)))
-        ip, channel, file_path = fields
+        if len(fields) not in (len(COLUMNS), len(COLUMNS) + 1):
+            raise ValueError('%s: line %d has %d fields, not ip,channel,file or '
+                             'ip,channel,file,port' % (path, number, len(fields)))
+        ip, channel, file_path = fields[:3]
+        port = fields[3] if len(fields) > 3 and fields[3] else None
         cameras.append(dict(ip=ip, channel=channel, file=os.path.join(folder, file_path),
-                            line=number))
+                            port=port, line=number))
     return cameras

@@ -4,9 +4,11 @@
 # journal REPORT.journal that a run left behind when it did not finish, and REPORT.kept.json,
 # which this collection writes beside the report before each run.
 #
-# REPORT.kept.json holds the port the run used (neither record holds it) and the entries of
-# cameras that a fleet task skipped: tessaro-cli's report of a run holds only the cameras that
-# run sent to, and a camera skipped once must still be skipped the time after.
+# REPORT.kept.json holds the port the run used (the records hold only the ports that cameras
+# of a batch have of their own, null for one on the run's port) and the entries of cameras that
+# a fleet task skipped: tessaro-cli's report of a run holds only the cameras that run sent to,
+# and a camera skipped once must still be skipped the time after. A camera is an address and
+# the port it is reached on.
 
 from __future__ import absolute_import, division, print_function
 
@@ -15,7 +17,7 @@ __metaclass__ = type
 import json
 import os
 
-from ansible_collections.tessaro.camera.plugins.module_utils import tessaro_cli
+from ansible_collections.tessaro.camera.plugins.module_utils import fleet_list, tessaro_cli
 
 JOURNAL_SUFFIX = '.journal'
 KEPT_SUFFIX = '.kept.json'
@@ -38,13 +40,14 @@ def channel_byte(channel):
 
 
 def report_entries(report):
-    """The cameras of a report: ip, channel_byte, sha256, outcome, finished."""
+    """The cameras of a report: ip, port, channel_byte, sha256, outcome, finished."""
     document = read_json(report)
     if not isinstance(document, dict):
         return []
-    return [dict(ip=entry.get('ip'), channel=entry.get('channel'), file=entry.get('file'),
-                 channel_byte=entry.get('channelByte'), sha256=entry.get('sha256'),
-                 outcome=entry.get('outcome'), finished=entry.get('finished'))
+    return [dict(ip=entry.get('ip'), port=entry.get('port'), channel=entry.get('channel'),
+                 file=entry.get('file'), channel_byte=entry.get('channelByte'),
+                 sha256=entry.get('sha256'), outcome=entry.get('outcome'),
+                 finished=entry.get('finished'))
             for entry in document.get('cameras') or [] if isinstance(entry, dict)]
 
 
@@ -58,9 +61,9 @@ def journal_entries(journal):
         return []
     if not events or not isinstance(events[0], dict):
         return []
-    entries = [dict(ip=camera.get('ip'), channel=camera.get('channel'), file=camera.get('file'),
-                    channel_byte=channel_byte(camera.get('channel')), sha256=None,
-                    outcome='not-ended', finished=None)
+    entries = [dict(ip=camera.get('ip'), port=camera.get('port'), channel=camera.get('channel'),
+                    file=camera.get('file'), channel_byte=channel_byte(camera.get('channel')),
+                    sha256=None, outcome='not-ended', finished=None)
                for camera in events[0].get('cameras') or []]
     for event in events[1:]:
         number = event.get('camera')
@@ -75,23 +78,23 @@ def journal_entries(journal):
 
 
 def kept_entries(report):
-    """Each camera's latest entry, by address: a journal left behind is newer than the report,
-    and the report newer than what REPORT.kept.json carries."""
+    """Each camera's latest entry, by address and port: a journal left behind is newer than the
+    report, and the report newer than what REPORT.kept.json carries. An entry without a port of
+    its own was on the port that REPORT.kept.json keeps; without that file, on no known port."""
     kept = read_json(report + KEPT_SUFFIX) or {}
     latest = {}
     for entries in (kept.get('carried') or [], report_entries(report),
                     journal_entries(report + JOURNAL_SUFFIX)):
         for entry in entries:
-            latest[entry.get('ip')] = entry
-    return latest, kept.get('port')
+            latest[fleet_list.camera_key(entry, kept.get('port'))] = entry
+    return latest
 
 
-def delivered_entry(kept, ip, frame, port):
-    """The kept entry saying this camera got this frame (file SHA-256, channel byte) on this
-    port, or None."""
-    latest, kept_port = kept
-    entry = latest.get(ip)
-    if entry is None or kept_port != port or entry.get('outcome') != tessaro_cli.DELIVERED:
+def delivered_entry(kept, camera, frame, run_port):
+    """The kept entry saying this camera (its address, and its own port or else run_port) got
+    this frame (file SHA-256, channel byte) on that port, or None."""
+    entry = kept.get(fleet_list.camera_key(camera, run_port))
+    if entry is None or entry.get('outcome') != tessaro_cli.DELIVERED:
         return None
     if not frame.get('sha256') or entry.get('sha256') != frame.get('sha256'):
         return None
@@ -101,11 +104,16 @@ def delivered_entry(kept, ip, frame, port):
 
 
 def skipped_row(camera, frame, entry, report):
-    return dict(ip=camera['ip'], channel=camera['channel'], file=frame.get('file', camera['file']),
-                sha256=frame.get('sha256'), channel_byte=frame.get('channel_byte'),
-                outcome=tessaro_cli.SKIPPED, finished=entry.get('finished'),
-                detail='skipped: delivered with this file and channel at %s, as %s keeps it' % (
-                    entry.get('finished'), report))
+    """The row of a camera not sent to again; one of a batch names its own port, as the record
+    would (None: the run's)."""
+    row = dict(ip=camera['ip'], channel=camera['channel'], file=frame.get('file', camera['file']),
+               sha256=frame.get('sha256'), channel_byte=frame.get('channel_byte'),
+               outcome=tessaro_cli.SKIPPED, finished=entry.get('finished'),
+               detail='skipped: delivered with this file and channel at %s, as %s keeps it' % (
+                   entry.get('finished'), report))
+    if 'port' in camera:
+        row['port'] = camera['port']
+    return row
 
 
 def write_kept(module, report, port, carried=()):
@@ -124,7 +132,7 @@ def write_kept_file(report, port, carried):
     temporary = '%s.tmp-%d' % (path, os.getpid())
     with open(temporary, 'w') as kept:
         json.dump(dict(port=port, carried=[
-            dict(ip=row['ip'], channel=row['channel'], file=row.get('file'),
+            dict(ip=row['ip'], port=row.get('port'), channel=row['channel'], file=row.get('file'),
                  channel_byte=row.get('channel_byte'), sha256=row.get('sha256'),
                  outcome=tessaro_cli.DELIVERED, finished=row.get('finished'))
             for row in carried]), kept, indent=2)
@@ -134,10 +142,11 @@ def write_kept_file(report, port, carried):
 
 def not_delivered(path):
     """The cameras of a kept report or journal that were not delivered, as --retry-failed
-    would run them again: ip, channel, file."""
+    would run them again: ip, port (None: the run's), channel, file."""
     entries = journal_entries(path) if path.endswith(JOURNAL_SUFFIX) else report_entries(path)
     if not entries:
         # tessaro-cli refuses such a file as well; the task says so before running anything.
         raise ValueError('%s: not a tessaro-cli report or journal with cameras' % path)
-    return [dict(ip=entry['ip'], channel=entry['channel'], file=entry['file'])
+    return [dict(ip=entry['ip'], port=entry.get('port'), channel=entry['channel'],
+                 file=entry['file'])
             for entry in entries if entry.get('outcome') != tessaro_cli.DELIVERED]

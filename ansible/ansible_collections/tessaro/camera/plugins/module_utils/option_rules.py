@@ -15,6 +15,7 @@ import os
 import re
 
 from ansible.module_utils.six import string_types
+from ansible_collections.tessaro.camera.plugins.module_utils import fleet_list
 
 SECONDS_LOW, SECONDS_HIGH = 0.001, 86400
 SEND_BUFFER_HIGH = 1 << 30
@@ -22,6 +23,9 @@ SEND_BUFFER_HIGH = 1 << 30
 DOTTED_QUAD = re.compile(r'(0|[1-9][0-9]{0,2})(\.(0|[1-9][0-9]{0,2})){3}\Z')
 # The dialog offers channels 1 to 32, typed as hex text "1" to "20".
 DIALOG_CHANNELS = (1, 32)
+# A camera's own port as text: decimal digits, as tessaro-cli reads a batch file's port column.
+PORT_TEXT = re.compile(r'[0-9]{1,5}\Z')
+PORT_LOW, PORT_HIGH = 1, 65535
 
 
 def text_of(value):
@@ -177,16 +181,34 @@ def checked_channel(module, value, label=None):
     return value
 
 
-def camera_problem(cameras, labels):
-    """The first camera of a list whose address tessaro-cli would refuse, or that is listed twice
-    (one upload per camera at a time), as 'LABEL: ip: why'; labels name the cameras."""
+def camera_port(value):
+    """A camera's own port as a number: a whole number or its decimal text, 1 to 65535. None for
+    anything else, and for a camera without a port of its own."""
+    if isinstance(value, string_types):
+        value = int(value) if PORT_TEXT.match(value) else None
+    if isinstance(value, bool) or not isinstance(value, int):
+        return None
+    return value if PORT_LOW <= value <= PORT_HIGH else None
+
+
+def camera_problem(cameras, labels, run_port):
+    """The first camera of a list whose address or own port tessaro-cli would refuse, or that is
+    listed twice (one upload per camera at a time), as 'LABEL: ip: why' or 'LABEL: port ...';
+    labels name the cameras. A camera is an address and a port, its own or else run_port: one
+    address on two ports is two cameras."""
     first_seen = {}
     for label, camera in zip(labels, cameras):
         why = ip_problem(camera['ip'])
-        if not why and camera['ip'] in first_seen:
-            why = '%s is already %s; one upload per camera at a time' % (
-                camera['ip'], first_seen[camera['ip']])
         if why:
             return '%s: ip: %s' % (label, why)
-        first_seen[camera['ip']] = label
+        port = camera.get('port')
+        if port is not None and camera_port(port) is None:
+            # Worded as tessaro-cli words a port field of a batch file it refuses.
+            return '%s: port "%s" is not %d to %d' % (label, text_of(port), PORT_LOW, PORT_HIGH)
+        own = dict(camera, port=camera_port(port))
+        key = fleet_list.camera_key(own, run_port)
+        if key in first_seen:
+            return '%s: ip: %s is already %s; one upload per camera at a time' % (
+                label, fleet_list.camera_name(own, run_port), first_seen[key])
+        first_seen[key] = label
     return None

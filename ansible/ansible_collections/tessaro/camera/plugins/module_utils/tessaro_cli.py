@@ -70,6 +70,9 @@ RESULT_FIELDS = (
     ('message', 'message'),
     ('detail', 'detail'),
 )
+# A batch's rows have the camera's own port too, as the record gives it: null for a camera on
+# the run's port. A single camera is always on the run's port, so its result leaves it out.
+BATCH_RESULT_FIELDS = RESULT_FIELDS[:1] + (('port', 'port'),) + RESULT_FIELDS[1:]
 
 DELIVERED = 'delivered'
 LOST = 'lost'
@@ -107,14 +110,14 @@ def report_arguments(params):
     return ['--report', params['report']] if params.get('report') else []
 
 
-def camera_result(entry):
+def camera_result(entry, fields=RESULT_FIELDS):
     """One camera of a record as a module result, in snake_case; absent fields stay out."""
     return dict((result_name, entry[report_name])
-                for report_name, result_name in RESULT_FIELDS if report_name in entry)
+                for report_name, result_name in fields if report_name in entry)
 
 
-def record_cameras(record):
-    return [camera_result(entry) for entry in record.get('cameras') or []]
+def record_cameras(record, fields=RESULT_FIELDS):
+    return [camera_result(entry, fields) for entry in record.get('cameras') or []]
 
 
 def json_document(text):
@@ -162,7 +165,11 @@ def run_json(module, command, names, result=None):
 def failure_message(row):
     """What went wrong with one camera, for an operator reading the task's msg."""
     why = row.get('detail') or row.get('message') or ''
-    text = '%s: %s' % (row.get('ip') or '?', row.get('outcome', 'unknown'))
+    camera = row.get('ip') or '?'
+    if row.get('port') is not None:
+        # One address may be several cameras, a port each.
+        camera = '%s:%s' % (camera, row['port'])
+    text = '%s: %s' % (camera, row.get('outcome', 'unknown'))
     return text + (': ' + why if why else '')
 
 

@@ -248,8 +248,8 @@ def skip_if_delivered(module, executable):
     if failure:
         # The upload refuses the file as well, and says so in its own result.
         return
-    entry = kept_records.delivered_entry(kept_records.kept_entries(params['report']),
-                                         params['ip'], frame, params['port'])
+    entry = kept_records.delivered_entry(kept_records.kept_entries(params['report']), camera,
+                                         frame, params['port'])
     if entry:
         result = dict(changed=False)
         result.update(kept_records.skipped_row(camera, frame, entry, params['report']))
@@ -259,7 +259,7 @@ def skip_if_delivered(module, executable):
 def run_upload(module, executable):
     params = module.params
     if params['report']:
-        # Neither record holds the port; a later skip_delivered reads it here.
+        # Neither record holds the run's port; a later skip_delivered reads it here.
         kept_records.write_kept(module, params['report'], params['port'])
     rc, record, out, err = tessaro_cli.run_json(
         module, upload_command(executable, params), OPTION_NAMES,

@@ -32,7 +32,9 @@ options:
   cameras:
     description:
       - The cameras of the batch. One of I(cameras), I(batch) and I(retry_failed) is required.
-      - Each address once; tessaro-cli runs one upload per camera at a time.
+      - Each camera once; tessaro-cli runs one upload per camera at a time. A camera is an
+        address and a port, so one address on two ports (cameras behind one router that
+        forwards a port to each) is two cameras.
     type: list
     elements: dict
     suboptions:
@@ -51,16 +53,25 @@ options:
         description: Firmware file on the relay, an absolute path; it carries the model marker.
         type: path
         required: true
+      port:
+        description:
+          - The camera's own TCP port, 1 to 65535, a number or its decimal text, for a camera
+            reached through a router address that forwards a port to each camera behind it.
+          - Without it, the camera is on I(port).
+        type: raw
   batch:
     description:
       - A batch file already on the relay, one camera per line C(ip,channel,file); a relative
         file is taken from the batch file's folder.
+      - A fourth column, C(ip,channel,file,port), gives a camera its own port; a line without
+        it, or with it empty, is on I(port).
     type: path
   retry_failed:
     description:
       - A report (or the journal C(REPORT.journal) of a run that did not finish) kept on the
-        relay; runs again exactly its cameras that were not delivered, with the same files and
-        channels (C(tessaro-cli --retry-failed)).
+        relay; runs again exactly its cameras that were not delivered, with the same files,
+        channels and own ports (C(tessaro-cli --retry-failed)); a camera that had no port of its
+        own is on I(port).
       - Cannot be the same file as I(report). Not with I(skip_delivered), which it already
         does by itself.
     type: path
@@ -102,6 +113,13 @@ EXAMPLES = r'''
   delegate_to: relay-north
   register: site
 
+- name: Two cameras behind one router address, each on the port it forwards to the camera
+  tessaro.camera.fleet_upload:
+    cameras:
+      - {ip: 203.0.113.7, port: 8401, channel: "1", file: /srv/firmware/R7Z42P_4.2.0.bin}
+      - {ip: 203.0.113.7, port: 8402, channel: "1", file: /srv/firmware/R7Z42P_4.2.0.bin}
+    report: /var/lib/tessaro/reports/site-east.json
+
 - name: The site with one canary, stopping after two failed cameras
   tessaro.camera.fleet_upload:
     batch: /srv/firmware/fleet.csv
@@ -121,7 +139,10 @@ cameras:
   description:
     - One row per camera, the fields of M(tessaro.camera.firmware_upload)'s result
       (ip, channel, file, outcome, bytes_acknowledged, frame_bytes, file_size, sha256,
-      model_code, channel_byte, attempts, throughput_mbps, started, finished, message, detail).
+      model_code, channel_byte, attempts, throughput_mbps, started, finished, message, detail)
+      and port.
+    - port is the camera's own port, as I(cameras), the batch file or the kept report gave it;
+      null for a camera on I(port).
     - In check mode, outcome is C(reachable), C(connect-failed) or C(refused-file), and a row
       has frame_sha256 and connect_milliseconds in place of bytes_acknowledged and
       throughput_mbps.
@@ -132,6 +153,14 @@ cameras:
   elements: dict
   sample:
     - ip: 10.20.0.11
+      port: null
+      channel: "1"
+      file: /srv/firmware/R7Z42P_4.2.0.bin
+      outcome: delivered
+      bytes_acknowledged: 300007
+      frame_bytes: 300007
+    - ip: 203.0.113.7
+      port: 8401
       channel: "1"
       file: /srv/firmware/R7Z42P_4.2.0.bin
       outcome: delivered
@@ -186,6 +215,8 @@ CAMERA_OPTIONS = dict(
     # raw, so that an unquoted 10 or 0x10, which YAML reads as a number, can be refused.
     channel=dict(type='raw', default='1'),
     file=dict(type='path', required=True),
+    # raw, so that a port that is no number is refused naming its camera, as any other is.
+    port=dict(type='raw'),
 )
 
 # Module parameter -> tessaro-cli option, for what only a batch takes.
@@ -222,18 +253,19 @@ def batch_command(executable, params, batch_path):
     return command + tessaro_cli.report_arguments(params)
 
 
-def in_order(rows, order):
-    """Rows in the order of the task's cameras (addresses in order), which skipped cameras
-    would otherwise leave."""
-    position = dict((ip, index) for index, ip in enumerate(order))
-    return sorted(rows, key=lambda row: position.get(row.get('ip'), len(position)))
+def in_order(rows, order, run_port):
+    """Rows in the order of the task's cameras (order: their addresses and ports), which skipped
+    cameras would otherwise leave."""
+    position = dict((key, index) for index, key in enumerate(order))
+    return sorted(rows, key=lambda row: position.get(fleet_list.camera_key(row, run_port),
+                                                     len(position)))
 
 
-def fleet_result(rc, out, err, record, skipped=(), order=()):
+def fleet_result(rc, out, err, record, run_port, skipped=(), order=()):
     """The task's result and its failure, if any, from this batch's exit status and record;
     skipped are the rows of cameras that skip_delivered did not send to."""
-    sent = tessaro_cli.record_cameras(record)
-    rows = in_order(list(skipped) + sent, order)
+    sent = tessaro_cli.record_cameras(record, tessaro_cli.BATCH_RESULT_FIELDS)
+    rows = in_order(list(skipped) + sent, order, run_port)
     # Bytes may be on a camera after a lost upload too: the task changed it, and failed.
     result = dict(rc=rc, cameras=rows, summary=tessaro_cli.summarize(rows),
                   changed=any(row.get('outcome') in tessaro_cli.SENT_OUTCOMES for row in rows))
@@ -271,7 +303,8 @@ def listed_cameras(module):
             cameras = kept_records.not_delivered(kept)
         except ValueError as error:
             module.fail_json(msg='retry_failed: %s' % error, changed=False)
-        return cameras, ['%s camera %s' % (kept, camera['ip']) for camera in cameras]
+        return cameras, ['%s camera %s' % (kept, fleet_list.camera_name(
+            camera, module.params['port'])) for camera in cameras]
     batch = module.params['batch']
     if batch:
         try:
@@ -293,23 +326,26 @@ def checked_cameras(module):
     inputs = [camera['file'] for camera in cameras] + [
         path for path in (params['batch'], params['retry_failed']) if path]
     problem = (None if params['batch'] or params['retry_failed'] else fleet_list.list_problem(
-        cameras)) or option_rules.camera_problem(cameras, labels) or (
+        cameras)) or option_rules.camera_problem(cameras, labels, params['port']) or (
         option_rules.option_problem(params, inputs))
     if problem:
         module.fail_json(msg=problem, changed=False)
+    for camera in cameras:
+        # A number from here on, as the port column and the record have it; None: the run's.
+        camera['port'] = option_rules.camera_port(camera.get('port'))
     return cameras, labels
 
 
 def skip_delivered(module, executable, cameras, labels):
     """(skipped rows, cameras to send to, their labels): a camera whose kept record says it got
-    this very frame on this port is not sent to again."""
+    this very frame on its port is not sent to again."""
     params = module.params
     kept = kept_records.kept_entries(params['report'])
     skipped, to_send, to_send_labels = [], [], []
     for label, camera in zip(labels, cameras):
         names = {'--channel': '%s: channel' % label, 'FILE': '%s: file' % label}
         frame, failure = frame_check(module, executable, camera, names)
-        entry = None if failure else kept_records.delivered_entry(kept, camera['ip'], frame,
+        entry = None if failure else kept_records.delivered_entry(kept, camera, frame,
                                                                   params['port'])
         if entry:
             skipped.append(kept_records.skipped_row(camera, frame, entry, params['report']))
@@ -328,13 +364,13 @@ def run_batch(module, executable, cameras, skipped=(), order=()):
     else:
         batch_path = fleet_list.write_batch(os.path.join(module.tmpdir, 'fleet.csv'), cameras)
     if params['report']:
-        # Neither record holds the port, and the report of this run will not hold the cameras
-        # skipped now: REPORT.kept.json keeps both for the next skip_delivered.
+        # Neither record holds the run's port, and the report of this run will not hold the
+        # cameras skipped now: REPORT.kept.json keeps both for the next skip_delivered.
         kept_records.write_kept(module, params['report'], params['port'], skipped)
     rc, record, out, err = tessaro_cli.run_json(
         module, batch_command(executable, params, batch_path), option_names(params),
         result=dict(cameras=list(skipped)) if skipped else None)
-    result, failure = fleet_result(rc, out, err, record, skipped, order)
+    result, failure = fleet_result(rc, out, err, record, params['port'], skipped, order)
     tessaro_cli.finish(module, result, failure)
 
 
@@ -348,7 +384,7 @@ def run_check(module, executable, cameras, labels, skipped=(), order=()):
 
     rows, failures = check_fleet(module, executable, cameras, frame_names, probe_list,
                                  option_names(module.params)) if cameras else ([], [])
-    rows = in_order(list(skipped) + rows, order)
+    rows = in_order(list(skipped) + rows, order, module.params['port'])
     # The real batch would upload to every camera that is reachable, whatever the others do.
     result = dict(cameras=rows, summary=tessaro_cli.summarize(rows),
                   changed=any(row.get('outcome') == tessaro_cli.REACHABLE for row in rows))
@@ -363,7 +399,8 @@ def main():
                            required_if=[('skip_delivered', True, ('report',))])
     cameras, labels = checked_cameras(module)
     executable = tessaro_cli.find_executable(module)
-    skipped, order = [], [camera['ip'] for camera in cameras]
+    run_port = module.params['port']
+    skipped, order = [], [fleet_list.camera_key(camera, run_port) for camera in cameras]
     if module.params['retry_failed'] and not cameras:
         # Every camera of the kept record was delivered: nothing to run again.
         tessaro_cli.finish(module, dict(changed=False, cameras=[],
@@ -371,7 +408,7 @@ def main():
     if module.params['skip_delivered']:
         skipped, cameras, labels = skip_delivered(module, executable, cameras, labels)
         if not cameras:
-            rows = in_order(skipped, order)
+            rows = in_order(skipped, order, run_port)
             tessaro_cli.finish(module, dict(changed=False, cameras=rows,
                                             summary=tessaro_cli.summarize(rows)), None)
     if module.check_mode:

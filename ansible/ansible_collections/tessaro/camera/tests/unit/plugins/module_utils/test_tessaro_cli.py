@@ -1,6 +1,7 @@
 # -*- coding: utf-8 -*-
 # The shared pieces: the option rules read against tessaro-cli's own refusals, the JSON document
-# told from anything else, and a batch file as tessaro-cli writes and reads it.
+# told from anything else, and a batch file as tessaro-cli writes and reads it, with the port
+# column when a camera has a port of its own.
 
 from __future__ import absolute_import, division, print_function
 
@@ -47,17 +48,32 @@ def test_anything_but_a_record_or_an_error_is_no_document(text):
     assert tessaro_cli.json_document(text) is None
 
 
-@pytest.mark.parametrize('cameras', [
-    pytest.param([dict(ip='127.0.0.1', channel='a', file='/fw/R7Z42P_1.bin')], id='plain'),
+@pytest.mark.parametrize('cameras, text', [
+    pytest.param([dict(ip='127.0.0.1', channel='a', file='/fw/R7Z42P_1.bin')],
+                 'ip,channel,file\n"127.0.0.1","a","/fw/R7Z42P_1.bin"\n', id='plain'),
     pytest.param([dict(ip='127.0.0.1', channel='1', file='/fw/a,b "c"/R7Z42P_1.bin'),
                   dict(ip='127.0.0.2', channel='2', file='/fw/ lead and trail /R7Z42P_2.bin')],
+                 'ip,channel,file\n"127.0.0.1","1","/fw/a,b ""c""/R7Z42P_1.bin"\n'
+                 '"127.0.0.2","2","/fw/ lead and trail /R7Z42P_2.bin"\n',
                  id='commas-quotes-spaces'),
+    pytest.param([dict(ip='203.0.113.7', channel='1', file='/fw/R7Z42P_1.bin', port=8401),
+                  dict(ip='203.0.113.7', channel='1', file='/fw/R7Z42P_1.bin', port=8402),
+                  dict(ip='10.20.0.13', channel='1', file='/fw/R7Z42P_1.bin', port=None)],
+                 'ip,channel,file,port\n"203.0.113.7","1","/fw/R7Z42P_1.bin",8401\n'
+                 '"203.0.113.7","1","/fw/R7Z42P_1.bin",8402\n'
+                 '"10.20.0.13","1","/fw/R7Z42P_1.bin",\n', id='ports'),
+    pytest.param([dict(ip='127.0.0.1', channel='1', file='/fw/R7Z42P_1.bin', port=None)],
+                 'ip,channel,file\n"127.0.0.1","1","/fw/R7Z42P_1.bin"\n',
+                 id='no-camera-with-a-port'),
 ])
-def test_batch_file_written_reads_back_the_same(tmp_path, cameras):
+def test_batch_file_written_reads_back_the_same(tmp_path, cameras, text):
+    assert fleet_list.batch_text(cameras) == text
     path = fleet_list.write_batch(str(tmp_path / 'fleet.csv'), cameras)
     read = fleet_list.read_batch(path)
     assert [camera.pop('line') for camera in read] == list(range(2, len(cameras) + 2))
-    assert read == cameras
+    # The port comes back as the text of its field, which the camera checks read.
+    assert [dict(camera, port=option_rules.camera_port(camera['port'])) for camera in read] == [
+        dict(camera, port=camera.get('port')) for camera in cameras]
 
 
 def test_batch_line_with_too_few_fields_is_refused(tmp_path):

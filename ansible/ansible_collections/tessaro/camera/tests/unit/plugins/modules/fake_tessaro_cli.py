@@ -8,7 +8,8 @@
 # The scene, per kind of run ('dry-run', 'probe', 'upload'):
 #   {'error': 'error-port'}            print that captured refusal
 #   {'outcome': 'lost'}                every camera's outcome (default: dry-run, reachable,
-#   {'outcomes': {'127.0.0.2': 'lost'}}  delivered), or by address (by file for a dry run)
+#   {'outcomes': {'127.0.0.2': 'lost'}}  delivered), or by address (by file for a dry run);
+#   {'outcomes': {'127.0.0.2:8402': ...}}  a camera with a port of its own by address:port
 #   {'halted': True}                   the batch halts as upload-halted did: its 'halted'
 #                                      and exit status 8
 # --retry-failed REPORT runs the cameras of that report that were not delivered.
@@ -37,11 +38,14 @@ def option(arguments, name):
 
 
 def batch_cameras(path):
+    """The batch's cameras; the port column, when there, gives a camera its own port."""
     cameras = []
     with open(path) as batch:
         for fields in csv.reader(batch):
-            if fields and fields != ['ip', 'channel', 'file']:
-                cameras.append(dict(ip=fields[0], channel=fields[1], file=fields[2]))
+            if fields and fields[:3] != ['ip', 'channel', 'file']:
+                port = fields[3] if len(fields) > 3 and fields[3] else None
+                cameras.append(dict(ip=fields[0], channel=fields[1], file=fields[2],
+                                    port=None if port is None else int(port)))
     return cameras
 
 
@@ -63,7 +67,8 @@ def kind_of(arguments):
 def not_delivered(report):
     with open(report) as kept:
         cameras = json.load(kept)['cameras']
-    return [dict(ip=camera['ip'], channel=camera['channel'], file=camera['file'])
+    return [dict(ip=camera['ip'], channel=camera['channel'], file=camera['file'],
+                 port=camera.get('port'))
             for camera in cameras if camera['outcome'] != 'delivered']
 
 
@@ -97,11 +102,15 @@ def answer(part, kind, arguments):
         captured = fixture(part['error'])
         return captured['rc'], captured['stdout']
     cameras = cameras_of(kind, arguments)
-    key = 'file' if kind == 'dry-run' else 'ip'
     rows, rc = [], 0
     for camera in cameras:
-        outcome = part.get('outcomes', {}).get(
-            camera[key], part.get('outcome', DEFAULT_OUTCOMES[kind]))
+        if kind == 'dry-run':
+            key = camera['file']
+        elif camera.get('port') is not None:
+            key = '%s:%s' % (camera['ip'], camera['port'])
+        else:
+            key = camera['ip']
+        outcome = part.get('outcomes', {}).get(key, part.get('outcome', DEFAULT_OUTCOMES[kind]))
         row, camera_rc = captured_row(kind, outcome, camera)
         rows.append(row)
         rc = max(rc, camera_rc)

@@ -1,7 +1,8 @@
 # -*- coding: utf-8 -*-
 # fleet_upload: the batch file and command line it builds, the rows and summary it returns from
 # the record its own run printed, what it refuses before anything runs, and check mode, which
-# builds every frame and probes every camera without uploading.
+# builds every frame and probes every camera without uploading. A camera is an address and a
+# port: cameras behind one router address have a port each.
 
 from __future__ import absolute_import, division, print_function
 
@@ -11,6 +12,7 @@ import json
 
 import pytest
 
+from ansible_collections.tessaro.camera.plugins.module_utils import fleet_list
 from ansible_collections.tessaro.camera.plugins.modules import fleet_upload
 from ansible_collections.tessaro.camera.tests.unit.plugins.modules.conftest import (
     FAKE, captured, captured_row)
@@ -25,6 +27,12 @@ BATCH_TEXT = ('ip,channel,file\n'
               '"127.0.0.1","10","/fw/R7Z42P_a.bin"\n'
               '"127.0.0.2","2","/fw/with, comma ""and quote""/R7Z42P_b.bin"\n'
               '"127.0.0.3","1","/fw/R7Z42P_c.bin"\n')
+
+
+def behind_router(*ports):
+    """Cameras on one address, a port each (None: the task's port)."""
+    return [dict(ip='127.0.0.7', channel='10', file='/fw/R7Z42P_a.bin', port=port)
+            for port in ports]
 
 
 def by_address(*outcomes):
@@ -158,12 +166,36 @@ def test_arguments_are_checked_before_anything_runs(run_module, arguments, expec
 
 
 @pytest.mark.parametrize('check_mode', [False, True], ids=['real-run', 'check-mode'])
+@pytest.mark.parametrize('ports, msg', [
+    pytest.param((8401, 0), 'camera 2: port "0" is not 1 to 65535', id='port-0'),
+    pytest.param((70000,), 'camera 1: port "70000" is not 1 to 65535', id='port-70000'),
+    pytest.param((8401, 'x'), 'camera 2: port "x" is not 1 to 65535', id='port-not-a-number'),
+    pytest.param((True,), 'camera 1: port "True" is not 1 to 65535', id='port-a-boolean'),
+    pytest.param((8401, 8402, '8401'), 'camera 3: ip: 127.0.0.7:8401 is already camera 1; one '
+                 'upload per camera at a time', id='address-and-port-twice'),
+    pytest.param((None, 8399), 'camera 2: ip: 127.0.0.7 is already camera 1; one upload per '
+                 'camera at a time', id='own-port-the-tasks'),
+])
+def test_each_cameras_port_is_checked_before_anything_runs(run_module, ports, msg, check_mode):
+    run = run_module(fleet_upload.main, dict(cameras=behind_router(*ports)),
+                     check_mode=check_mode)
+    assert run.result['failed'] is True and run.result['changed'] is False
+    assert run.result['msg'] == msg
+    assert run.calls == []
+
+
+@pytest.mark.parametrize('check_mode', [False, True], ids=['real-run', 'check-mode'])
 @pytest.mark.parametrize('lines, msg', [
     pytest.param('127.0.0.1,1,a.bin\n127.0.0.256,1,a.bin\n',
                  '{0} line 2: ip: not a dotted-quad IPv4 address: 127.0.0.256', id='bad-ip'),
     pytest.param('IP,Channel,File\n# lobby\n127.0.0.1,1,a.bin\n127.0.0.1,2,a.bin\n',
                  '{0} line 4: ip: 127.0.0.1 is already {0} line 3; one upload per camera at a time',
                  id='camera-twice'),
+    pytest.param('ip,channel,file,port\n127.0.0.1,1,a.bin,8401\n127.0.0.1,1,a.bin,x\n',
+                 '{0} line 3: port "x" is not 1 to 65535', id='port-not-a-number'),
+    pytest.param('127.0.0.1,1,a.bin,8401\n127.0.0.1,1,a.bin,\n127.0.0.1,1,a.bin, 8401\n',
+                 '{0} line 3: ip: 127.0.0.1:8401 is already {0} line 1; one upload per camera '
+                 'at a time', id='address-and-port-twice'),
 ])
 def test_a_batch_file_is_checked_like_a_list(run_module, tmp_path, lines, msg, check_mode):
     batch = tmp_path / 'fleet.csv'
@@ -172,6 +204,45 @@ def test_a_batch_file_is_checked_like_a_list(run_module, tmp_path, lines, msg, c
     assert run.result['failed'] is True
     assert run.result['msg'] == msg.format(batch)
     assert run.calls == []
+
+
+def test_one_address_on_two_ports_is_two_cameras_in_one_batch(run_module):
+    scene = dict(upload=dict(outcomes={'127.0.0.7:8402': 'lost'}))
+    run = run_module(fleet_upload.main, dict(cameras=behind_router(8401, '8402', None)), scene)
+    assert run.calls[0]['batch'] == ('ip,channel,file,port\n'
+                                     '"127.0.0.7","10","/fw/R7Z42P_a.bin",8401\n'
+                                     '"127.0.0.7","10","/fw/R7Z42P_a.bin",8402\n'
+                                     '"127.0.0.7","10","/fw/R7Z42P_a.bin",\n')
+    assert run.argvs()[0][4:] == ['--port', '8399']
+    result = run.result
+    assert [(row['port'], row['outcome']) for row in result['cameras']] == [
+        (8401, 'delivered'), (8402, 'lost'), (None, 'delivered')]
+    assert result['msg'].startswith('1 of 3 cameras not delivered: 127.0.0.7:8402: lost')
+
+
+@pytest.mark.parametrize('fixture', ['upload-own-port', 'upload-delivered'])
+def test_a_row_has_the_port_as_the_record_gives_it(fixture):
+    real = captured(fixture)
+    record = json.loads(real['stdout'])
+    result, failure = fleet_upload.fleet_result(real['rc'], real['stdout'], real['stderr'],
+                                                record, 8399)
+    assert failure is None
+    assert [row['port'] for row in result['cameras']] == [
+        camera['port'] for camera in record['cameras']]
+
+
+def test_check_mode_probes_each_camera_on_its_own_port(run_module):
+    scene = dict(probe=dict(outcomes={'127.0.0.7:8401': 'connect-failed'}))
+    run = run_module(fleet_upload.main, dict(cameras=behind_router(8401, 8402, None)), scene,
+                     check_mode=True)
+    assert run.modes() == ['dry-run'] * 3 + ['probe']
+    assert run.calls[3]['batch'] == fleet_list.batch_text(behind_router(8401, 8402, None))
+    assert run.argvs()[3][-2:] == ['--port', '8399']
+    result = run.result
+    assert [(row['port'], row['outcome']) for row in result['cameras']] == [
+        (8401, 'connect-failed'), (8402, 'reachable'), (None, 'reachable')]
+    assert result['msg'].startswith('1 of 3 cameras not delivered: 127.0.0.7:8401: '
+                                    'connect-failed')
 
 
 def test_check_mode_probes_every_camera_and_uploads_none(run_module):
@@ -258,11 +329,13 @@ def test_a_halted_batch_fails_with_the_reason_and_keeps_every_row(run_module):
         'connect-failed', 'not-started', 'not-started']
 
 
-def kept_report(tmp_path, outcomes):
+def kept_report(tmp_path, outcomes, cameras=None):
+    """A kept report with a camera per outcome: 127.0.0.1, .2, ... or cameras, (ip, port)."""
     document = json.loads(captured('upload-halted')['stdout'])
     row = document['cameras'][0]
-    document['cameras'] = [dict(row, ip='127.0.0.%d' % number, outcome=outcome)
-                           for number, outcome in enumerate(outcomes, 1)]
+    cameras = cameras or [('127.0.0.%d' % number, None) for number in range(1, len(outcomes) + 1)]
+    document['cameras'] = [dict(row, ip=ip, port=port, outcome=outcome)
+                           for (ip, port), outcome in zip(cameras, outcomes)]
     path = tmp_path / 'halted.json'
     path.write_text(json.dumps(document))
     return str(path)
@@ -283,6 +356,18 @@ def test_retry_failed_check_mode_probes_the_cameras_not_delivered(run_module, tm
     run = run_module(fleet_upload.main, dict(retry_failed=kept), check_mode=True)
     assert run.modes() == ['dry-run', 'probe']
     assert [row['ip'] for row in run.result['cameras']] == ['127.0.0.2']
+
+
+@pytest.mark.parametrize('check_mode', [False, True], ids=['real-run', 'check-mode'])
+def test_retry_failed_goes_back_to_each_cameras_own_port(run_module, tmp_path, check_mode):
+    kept = kept_report(tmp_path, ['lost', 'delivered', 'connect-failed'],
+                       [('127.0.0.7', 8401), ('127.0.0.7', 8402), ('127.0.0.7', None)])
+    run = run_module(fleet_upload.main, dict(retry_failed=kept), check_mode=check_mode)
+    assert not run.result.get('failed')
+    assert [(row['ip'], row['port']) for row in run.result['cameras']] == [
+        ('127.0.0.7', 8401), ('127.0.0.7', None)]
+    if check_mode:
+        assert run.calls[-1]['batch'] == fleet_list.batch_text(behind_router(8401, None))
 
 
 def test_retry_failed_with_every_camera_delivered_runs_nothing(run_module, tmp_path):

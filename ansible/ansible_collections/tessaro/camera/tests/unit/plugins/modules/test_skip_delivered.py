@@ -1,7 +1,8 @@
 # -*- coding: utf-8 -*-
 # skip_delivered: a camera whose kept record (report, journal left behind, REPORT.kept.json)
-# says it got this very frame on this port is not sent to again; any difference sends it. The
-# kept records here are near-copies of what tessaro-cli printed (fixtures/).
+# says it got this very frame on this port (the camera's own, or the run's) is not sent to again;
+# any difference sends it. The kept records here are near-copies of what tessaro-cli printed
+# (fixtures/).
 
 from __future__ import absolute_import, division, print_function
 
@@ -19,12 +20,13 @@ CAMERA = dict(ip='127.0.0.1', channel='10', src='/fw/R7Z42P_a.bin')
 SHA256 = captured_row('dry-run')['sha256']
 
 
-def keep(tmp_path, report=True, port=8399, journal=None, **changes):
-    """A kept report of one delivered upload to CAMERA, changed as asked; its path."""
+def keep(tmp_path, report=True, port=8399, journal=None, own_port=None, **changes):
+    """A kept report of one delivered upload to CAMERA, changed as asked, the camera on its own
+    port own_port or else on the kept port; its path."""
     path = tmp_path / 'kept.json'
     if report:
         document = json.loads(captured('upload-delivered')['stdout'])
-        document['cameras'][0].update(changes)
+        document['cameras'][0].update(changes, port=own_port)
         path.write_text(json.dumps(document))
     if port is not None:
         (tmp_path / 'kept.json.kept.json').write_text(json.dumps(dict(port=port, carried=[])))
@@ -114,3 +116,33 @@ def test_fleet_sends_only_cameras_not_kept_as_delivered(run_module, tmp_path):
     assert second.modes() == ['dry-run'] * 3
     assert second.result['changed'] is False and not second.result.get('failed')
     assert second.result['summary'] == dict(total=3, skipped=3)
+
+
+ROUTER_JOURNAL = [dict(JOURNAL_HEADER, cameras=[
+    dict(ip='127.0.0.7', channel='10', file='/fw/R7Z42P_a.bin', port=8401)]), STARTED, ENDED]
+
+
+@pytest.mark.parametrize('kept, sent', [
+    pytest.param(dict(own_port=8401), ['127.0.0.7:8402', '127.0.0.7'], id='its-own-port'),
+    # A kept entry without a port of its own was on the kept run's port, here the task's.
+    pytest.param({}, ['127.0.0.7:8401', '127.0.0.7:8402'], id='the-runs-port'),
+    pytest.param(dict(report=False, journal=ROUTER_JOURNAL), ['127.0.0.7:8402', '127.0.0.7'],
+                 id='its-own-port-in-a-journal'),
+])
+def test_fleet_skips_a_camera_by_its_address_and_port(run_module, tmp_path, kept, sent):
+    cameras = [dict(ip='127.0.0.7', channel='10', file='/fw/R7Z42P_a.bin', port=port)
+               for port in (8401, 8402, None)]
+    task = dict(cameras=cameras, report=keep(tmp_path, ip='127.0.0.7', **kept),
+                skip_delivered=True)
+    first = run_module(fleet_upload.main, task)
+    assert first.modes() == ['dry-run'] * 3 + ['upload']
+    rows = first.result['cameras']
+    assert ['%s:%s' % (row['ip'], row['port']) if row['port'] else row['ip']
+            for row in rows if row['outcome'] == 'delivered'] == sent
+    assert [row['port'] for row in rows] == [8401, 8402, None]
+    assert first.result['summary'] == dict(total=3, skipped=1, delivered=2)
+    # The camera skipped is carried with its port; the report holds the other two.
+    second = run_module(fleet_upload.main, task)
+    assert second.modes() == ['dry-run'] * 3
+    assert second.result['summary'] == dict(total=3, skipped=3)
+    assert [row['port'] for row in second.result['cameras']] == [8401, 8402, None]
