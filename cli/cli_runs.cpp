@@ -136,14 +136,9 @@ std::optional<CommandError> OutputOverInput(const CliOptions& options,
       options.reportPath.empty() ? std::string() : Journal::PathFor(options.reportPath);
   const std::pair<const char*, const std::string*> outputs[] = {
       {"--report", &options.reportPath}, {"--out", &options.framePath}, {"--report", &journal}};
-  for (const auto& [option, output] : outputs) {
-    if (output->empty()) continue;
-    for (const std::string& input : inputs)
-      if (platform::SameFile(*output, input))
-        return CommandError{option, *output,
-                            *output + " is " + (input == *output ? "also an input" : input) +
-                                ": an output never replaces an input"};
-  }
+  for (const auto& [option, output] : outputs)
+    if (auto refusal = fleet::OutputOverInput(*output, inputs))
+      return CommandError{option, *output, std::move(*refusal)};
   if (!options.reportPath.empty() && platform::SameFile(options.reportPath, options.framePath))
     return CommandError{"--out", options.framePath, "--report and --out name the same file"};
   return std::nullopt;

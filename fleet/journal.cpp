@@ -210,4 +210,53 @@ CameraList FailedFromJournal(const std::string& text) {
   return CheckCameraList(std::move(jobs), "camera", done);
 }
 
+std::variant<std::vector<CameraRecord>, ListError> RecordsFromJournal(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  std::vector<CameraRecord> records;
+  try {
+    std::getline(lines, line);
+    const Json first = Json::parse(line);
+    for (const Json& camera : first.at("cameras")) {
+      CameraRecord record;
+      record.job = {.ip = camera.at("ip").get<std::string>(),
+                    .channelText = GetText(camera, "channel"),
+                    .path = GetText(camera, "file"),
+                    .port = GetPort(camera),
+                    .line = static_cast<int>(records.size() + 1)};
+      records.push_back(std::move(record));
+    }
+    while (std::getline(lines, line)) {
+      const Json event = Json::parse(line, nullptr, false);
+      if (!event.is_object()) continue;  // cut short by the crash
+      const auto camera = event.value("camera", records.size());
+      if (camera >= records.size()) continue;
+      CameraRecord& record = records[camera];
+      const std::string what = event.value("event", "");
+      if (const auto at = ParseTimestamp(event.value("at", ""))) {
+        if (what == "frame-started" && record.attempts == 0) record.started = *at;
+        record.finished = *at;
+      }
+      if (what == "frame-started") {
+        record.outcome = CameraOutcome::Lost;
+        record.attempts = std::max(record.attempts, 1);
+        record.detail = "lost: the run ended while the frame was going out";
+      } else if (what == "acknowledged") {
+        record.outcome = CameraOutcome::Delivered;
+        record.detail = "delivered: every byte acknowledged before the run ended";
+      } else if (what == "ended" && record.outcome != CameraOutcome::Delivered) {
+        record.outcome = OutcomeNamed(event.value("outcome", "")).value_or(CameraOutcome::Lost);
+        record.detail = event.value("detail", "");
+        record.fileSha256 = event.value("sha256", "");
+      }
+    }
+  } catch (const std::exception& error) {
+    return ListError{std::string("not a tessaro-cli journal: ") + error.what()};
+  }
+  for (CameraRecord& record : records)
+    if (record.outcome == CameraOutcome::NotStarted)
+      record.detail = "not started: the run ended before its turn";
+  return records;
+}
+
 }  // namespace tessaro::fleet

@@ -128,4 +128,9 @@ bool IsJournal(const std::string& text);
 // failed, or started and never ended (lost). Checked as a batch file is.
 CameraList FailedFromJournal(const std::string& text);
 
+// What a journal tells of each camera of its run, as a report would: delivered (or acknowledged
+// in full), lost (its frame started and never ended delivered), or not-started (nothing sent).
+// Empty, with why, when the text is no journal.
+std::variant<std::vector<CameraRecord>, ListError> RecordsFromJournal(const std::string& text);
+
 }  // namespace tessaro::fleet

@@ -211,4 +211,16 @@ std::optional<unsigned> GetPort(const Json& object) {
   return port;
 }
 
+std::optional<std::chrono::system_clock::time_point> ParseTimestamp(const std::string& text) {
+  using namespace std::chrono;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3dZ", &y, &mo, &d, &h, &mi, &sec, &ms) !=
+      7)
+    return std::nullopt;
+  const year_month_day date{year{y}, month{static_cast<unsigned>(mo)},
+                            day{static_cast<unsigned>(d)}};
+  if (!date.ok()) return std::nullopt;
+  return sys_days{date} + hours{h} + minutes{mi} + seconds{sec} + milliseconds{ms};
+}
+
 }  // namespace tessaro::fleet

@@ -59,5 +59,7 @@ class JsonObjectText {
 
 // UTC, to the millisecond: 2026-12-11T15:36:21.123Z.
 std::string Timestamp(std::chrono::system_clock::time_point when);
+// The time a Timestamp names; empty when the text is none.
+std::optional<std::chrono::system_clock::time_point> ParseTimestamp(const std::string& text);
 
 }  // namespace tessaro::fleet

@@ -213,6 +213,16 @@ bool WriteReport(const std::string& utf8Path, const std::string& json, std::stri
   return file && WriteReport(*file, json, error);
 }
 
+std::optional<std::string> OutputOverInput(const std::string& output,
+                                           const std::vector<std::string>& inputs) {
+  if (output.empty()) return std::nullopt;
+  for (const std::string& input : inputs)
+    if (platform::SameFile(output, input))
+      return output + " is " + (input == output ? "also an input" : input) +
+             ": an output never replaces an input";
+  return std::nullopt;
+}
+
 bool WriteReport(platform::OutputFile& file, const std::string& json, std::string& error) {
   return file.Write(json, error) && file.Commit(error);
 }

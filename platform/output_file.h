@@ -117,6 +117,11 @@ void RemoveAbandonedTemporaries(const std::string& target);
 // Whether the process with this id still runs (the temporaries' owners).
 bool ProcessRuns(unsigned long processId);
 
+// The folder where this user's copy of the program keeps what it records between runs, created
+// when missing: $XDG_STATE_HOME/tessaro (~/.local/state/tessaro) on Linux, %LOCALAPPDATA%\Tessaro
+// on Windows. Empty with the reason when there is none.
+std::optional<std::string> UserStateFolder(std::string& error);
+
 // True when both paths name one existing file (the same file by another name, a link included).
 bool SameFile(const std::string& first, const std::string& second);
 

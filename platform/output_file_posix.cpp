@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -175,6 +176,29 @@ bool ProcessRuns(unsigned long processId) {
 bool SameFile(const std::string& first, const std::string& second) {
   std::error_code ignored;
   return std::filesystem::equivalent(first, second, ignored);
+}
+
+std::optional<std::string> UserStateFolder(std::string& error) {
+  // Relative values are to be ignored, as if unset.
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  std::filesystem::path folder;
+  if (state && state[0] == '/')
+    folder = state;
+  else if (home && home[0] == '/')
+    folder = std::filesystem::path(home) / ".local" / "state";
+  else {
+    error = "neither XDG_STATE_HOME nor HOME names a folder";
+    return std::nullopt;
+  }
+  folder /= "tessaro";
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  if (failed) {
+    error = "cannot create " + folder.string() + ": " + failed.message();
+    return std::nullopt;
+  }
+  return folder.string();
 }
 
 }  // namespace tessaro::platform

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/output_file.h"
@@ -186,6 +187,22 @@ bool SameFile(const std::string& first, const std::string& second) {
   std::error_code ignored;
   return std::filesystem::equivalent(std::filesystem::path(WidenUtf8(first)),
                                      std::filesystem::path(WidenUtf8(second)), ignored);
+}
+
+std::optional<std::string> UserStateFolder(std::string& error) {
+  const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA");
+  if (local == nullptr || local[0] == L'\0') {
+    error = "LOCALAPPDATA names no folder";
+    return std::nullopt;
+  }
+  const std::filesystem::path folder = std::filesystem::path(local) / L"Tessaro";
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  if (failed) {
+    error = "cannot create " + NarrowToUtf8(folder.wstring()) + ": " + failed.message();
+    return std::nullopt;
+  }
+  return NarrowToUtf8(folder.wstring());
 }
 
 }  // namespace tessaro::platform

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fleet/camera_list.h"
+#include "fleet/fleet_run.h"
 #include "fleet/report.h"
 #include "platform/ipv4_address.h"
 
@@ -42,7 +43,8 @@ struct FleetRow {
   std::string fileSha256;
   // Once the camera has taken the frame it is never sent to again, whatever a later check shows.
   bool delivered = false;
-  std::optional<fleet::CameraRecord> record;  // the latest finished one
+  std::optional<fleet::CameraRecord> record;               // the latest finished one
+  fleet::FleetTask recordTask = fleet::FleetTask::Upload;  // the kind of run that made it
   std::uint64_t frameBytes = 0;
   std::chrono::steady_clock::time_point sendingSince{};
 };

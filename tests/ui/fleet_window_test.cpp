@@ -65,6 +65,12 @@ struct Fixture {
     return window->findChild<W*>(QString::fromLatin1(name));
   }
   void Trigger(const char* action) { Find<QAction>(action)->trigger(); }
+  // Closes the window as an operator who has what they need: a report not saved is let go.
+  void Close() {
+    if (window->Session().WhenClosing() == ui::FleetSession::Closing::AskUnsaved)
+      ui::FleetMessageBox::SetNextAnswer(QMessageBox::Yes);
+    window->close();
+  }
   [[nodiscard]] bool Open(const std::string& csv) {
     const std::string path = dir.Write("fleet.csv", {csv.begin(), csv.end()});
     return window->OpenCsv(QString::fromStdString(path));
@@ -175,7 +181,7 @@ void FleetWindowTest::runShowsEveryCameraAndSendsEachFrameExactly() {
   QCOMPARE(f.Text(2, FleetTableModel::Attempts), QStringLiteral("1"));
   QVERIFY(!f.Text(3, FleetTableModel::Message).isEmpty());
   QVERIFY(f.Find<QAction>("actionStart")->isEnabled());
-  f.window->close();
+  f.Close();
 }
 
 void FleetWindowTest::checkAndDryRunConnectNoFrame() {
@@ -200,7 +206,7 @@ void FleetWindowTest::checkAndDryRunConnectNoFrame() {
   // A probe sends nothing: the connection it made carried no byte.
   auto probed = fleet.Report(0);
   QVERIFY(!probed || probed->bytes.empty());
-  f.window->close();
+  f.Close();
 }
 
 void FleetWindowTest::stopOnceLetsTheRunningCameraFinishAndStartsNoOther() {
@@ -225,7 +231,7 @@ void FleetWindowTest::stopOnceLetsTheRunningCameraFinishAndStartsNoOther() {
   QCOMPARE(fleet.Report(0)->bytes, tt::ExpectedFrame(1, 1, file));
   QVERIFY(!fleet.Report(1));
   QVERIFY(!fleet.Report(2));
-  f.window->close();
+  f.Close();
 }
 
 void FleetWindowTest::stopTwiceAbortsTheRunningCamerasAndStartsNoOther() {
@@ -252,7 +258,7 @@ void FleetWindowTest::stopTwiceAbortsTheRunningCamerasAndStartsNoOther() {
   QVERIFY(fleet.Report(1)->stoppedReading);
   QVERIFY(!fleet.Report(2));
   QVERIFY(f.Percent(0) < 100);
-  f.window->close();
+  f.Close();
 }
 
 void FleetWindowTest::retryFailedSendsExactlyTheFailedRows() {
@@ -302,7 +308,11 @@ void FleetWindowTest::retryFailedSendsExactlyTheFailedRows() {
   // Now every camera is there and well: only the three that failed are run again.
   StandInFleet fleet({ExpectingNothing(), Serving(), Serving(), ExpectingNothing()}, port);
   const qsizetype before = f.records.count();
+  // Only the lost camera may hold part of a frame: the operator is asked before it is sent again.
+  ui::FleetMessageBox::SetNextAnswer(QMessageBox::Yes);
   QVERIFY(f.RunToEnd("actionRetryFailed"));
+  QVERIFY2(ui::FleetMessageBox::LastText().contains(QStringLiteral("127.0.0.4")),
+           qPrintable(ui::FleetMessageBox::LastText()));
 
   QCOMPARE(f.RecordedRows(before), (QList<int>{1, 2, 3}));
   QCOMPARE(f.States(), (QStringList{"delivered", "delivered", "delivered", "refused-file"}));
@@ -310,7 +320,7 @@ void FleetWindowTest::retryFailedSendsExactlyTheFailedRows() {
   QCOMPARE(fleet.Report(1)->bytes, tt::ExpectedFrame(1, 1, file));
   QCOMPARE(fleet.Report(2)->bytes, tt::ExpectedFrame(1, 1, file));
   QVERIFY(!fleet.Report(3));
-  f.window->close();
+  f.Close();
 }
 
 void FleetWindowTest::closeDuringARunAsksThenAbortsAndClosesOnceEnded() {
@@ -367,7 +377,7 @@ void FleetWindowTest::malformedCsvIsRefusedWithItsLineAndTheTableKept() {
   QCOMPARE(f.window->Model()->rowCount(), 1);
   QCOMPARE(f.Text(0, FleetTableModel::Ip), QStringLiteral("127.0.0.9"));
   QCOMPARE(f.Text(0, FleetTableModel::Channel), QStringLiteral("5"));
-  f.window->close();
+  f.Close();
 }
 
 void FleetWindowTest::addCameraPassesTheSameCheckAsAList() {
@@ -411,7 +421,7 @@ void FleetWindowTest::addCameraPassesTheSameCheckAsAList() {
   f.Trigger("actionRemove");
   QCOMPARE(f.window->Model()->rowCount(), 1);
   QCOMPARE(f.Text(0, FleetTableModel::Ip), QStringLiteral("127.0.0.3"));
-  f.window->close();
+  f.Close();
 }
 
 void FleetWindowTest::scanAddsExactlyTheListeningCameras() {
@@ -442,7 +452,7 @@ void FleetWindowTest::scanAddsExactlyTheListeningCameras() {
     QCOMPARE(f.Text(row, FleetTableModel::Channel), QStringLiteral("3"));
     QCOMPARE(f.Text(row, FleetTableModel::File), QStringLiteral("R7Z42P_new.bin"));
   }
-  f.window->close();
+  f.Close();
 }
 
 void FleetWindowTest::actionsSpeakTheDesktopLanguage() {

@@ -54,8 +54,9 @@ int RunFleetApplication(int argc, char** argv) {
   parser.addVersionOption();
   parser.addPositionalArgument(
       QStringLiteral("FLEET.csv"),
-      QCoreApplication::translate("tessaro::ui::FleetApplication",
-                                  "A camera list to open: ip,channel,file per row."));
+      QCoreApplication::translate(
+          "tessaro::ui::FleetApplication",
+          "A camera list to open: ip,channel,file or ip,channel,file,port per row."));
   const QCommandLineOption port(
       QStringLiteral("port"),
       QCoreApplication::translate("tessaro::ui::FleetApplication", "The cameras' TCP port."),
@@ -76,6 +77,8 @@ int RunFleetApplication(int argc, char** argv) {
     // Once the window is up, so that a refusal's message box has it as its owner.
     QTimer::singleShot(0, &window, [&window, csv] { window.OpenCsv(csv); });
   }
+  // Once the window is up: what a window that did not end left is offered.
+  QTimer::singleShot(0, &window, [&window] { window.OfferLeftRuns(); });
   return QApplication::exec();
 }
 

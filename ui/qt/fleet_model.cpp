@@ -5,10 +5,11 @@
 
 namespace tessaro::ui {
 
-FleetTableModel::FleetTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+FleetTableModel::FleetTableModel(const FleetSession& session, QObject* parent)
+    : QAbstractTableModel(parent), m_session(session) {}
 
 int FleetTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+  return parent.isValid() ? 0 : static_cast<int>(Rows().size());
 }
 
 int FleetTableModel::columnCount(const QModelIndex& parent) const {
@@ -45,6 +46,8 @@ QVariant FleetTableModel::DisplayText(const FleetRow& row, int column) const {
   switch (column) {
     case Ip:
       return QString::fromStdString(row.job.ip);
+    case Port:
+      return fleet::PortOf(row.job, m_session.Settings().port);
     case Channel:
       return QString::fromStdString(row.job.channelText);
     case File:
@@ -85,14 +88,14 @@ QVariant FleetTableModel::ToolTip(const FleetRow& row, int column) const {
 QVariant FleetTableModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return {};
-  const FleetRow& row = m_rows[static_cast<std::size_t>(index.row())];
+  const FleetRow& row = Rows()[static_cast<std::size_t>(index.row())];
   switch (role) {
     case Qt::DisplayRole:
       return DisplayText(row, index.column());
     case Qt::ToolTipRole:
       return ToolTip(row, index.column());
     case Qt::TextAlignmentRole:
-      if (index.column() == Rate || index.column() == Attempts)
+      if (index.column() == Port || index.column() == Rate || index.column() == Attempts)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
       return {};
     case PercentRole:
@@ -109,6 +112,8 @@ QVariant FleetTableModel::headerData(int section, Qt::Orientation orientation, i
   switch (section) {
     case Ip:
       return tr("IP address");
+    case Port:
+      return tr("Port");
     case Channel:
       return tr("Channel");
     case File:
@@ -131,52 +136,16 @@ QVariant FleetTableModel::headerData(int section, Qt::Orientation orientation, i
   return {};
 }
 
-void FleetTableModel::AppendRow(const fleet::CameraJob& job) {
-  FleetRow row;
-  row.job = job;
-  m_rows.push_back(std::move(row));
-}
-
-std::vector<fleet::CameraJob> FleetTableModel::Jobs() const {
-  std::vector<fleet::CameraJob> jobs;
-  jobs.reserve(m_rows.size());
-  for (const FleetRow& row : m_rows) jobs.push_back(row.job);
-  return jobs;
-}
-
-void FleetTableModel::SetJobs(const std::vector<fleet::CameraJob>& jobs) {
+void FleetTableModel::ChangeList(const std::function<void()>& change) {
   beginResetModel();
-  m_rows.clear();
-  for (const fleet::CameraJob& job : jobs) AppendRow(job);
+  change();
   endResetModel();
 }
 
-void FleetTableModel::AppendJobs(const std::vector<fleet::CameraJob>& jobs) {
-  if (jobs.empty()) return;
-  const int first = static_cast<int>(m_rows.size());
-  beginInsertRows(QModelIndex(), first, first + static_cast<int>(jobs.size()) - 1);
-  for (const fleet::CameraJob& job : jobs) AppendRow(job);
-  endInsertRows();
-}
-
-void FleetTableModel::RemoveRowsAt(std::vector<std::size_t> rows) {
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  // From the bottom up, so the indexes still to go stay right.
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    if (*it >= m_rows.size()) continue;
-    const int row = static_cast<int>(*it);
-    beginRemoveRows(QModelIndex(), row, row);
-    m_rows.erase(m_rows.begin() + row);
-    endRemoveRows();
-  }
-}
-
-void FleetTableModel::UpdateRow(std::size_t row, const std::function<void(FleetRow&)>& change) {
-  if (row >= m_rows.size()) return;
-  change(m_rows[row]);
+void FleetTableModel::RowChanged(std::size_t row, Column first, Column last) {
+  if (row >= Rows().size()) return;
   const int at = static_cast<int>(row);
-  emit dataChanged(index(at, 0), index(at, Count - 1));
+  emit dataChanged(index(at, first), index(at, last));
 }
 
 }  // namespace tessaro::ui

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/fleet_rows.h"
+#include "ui/fleet_session.h"
 
 namespace tessaro::ui {
 
@@ -14,13 +14,27 @@ class FleetTableModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  enum Column { Ip, Channel, File, Model, Sha256, State, Progress, Rate, Attempts, Message, Count };
+  enum Column {
+    Ip,
+    Port,
+    Channel,
+    File,
+    Model,
+    Sha256,
+    State,
+    Progress,
+    Rate,
+    Attempts,
+    Message,
+    Count
+  };
   enum Role {
     PercentRole = Qt::UserRole + 1,  // int 0..100 in the Progress column
     StateNameRole,                   // the state as the report names it, in every language
   };
 
-  explicit FleetTableModel(QObject* parent = nullptr);
+  // Shows the session's rows; the session changes them, and the window tells the model.
+  explicit FleetTableModel(const FleetSession& session, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -28,24 +42,20 @@ class FleetTableModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
 
-  const std::vector<FleetRow>& Rows() const { return m_rows; }
-  std::vector<fleet::CameraJob> Jobs() const;
-  void SetJobs(const std::vector<fleet::CameraJob>& jobs);
-  void AppendJobs(const std::vector<fleet::CameraJob>& jobs);
-  // Rows by index, in any order.
-  void RemoveRowsAt(std::vector<std::size_t> rows);
-  // Changes one row and tells the views.
-  void UpdateRow(std::size_t row, const std::function<void(FleetRow&)>& change);
+  const std::vector<FleetRow>& Rows() const { return m_session.Rows(); }
+  // The list changes as a whole (opened, added to, removed from) inside `change`.
+  void ChangeList(const std::function<void()>& change);
+  // These columns of one row changed.
+  void RowChanged(std::size_t row, Column first = Ip, Column last = Message);
 
   // The text the state column shows, in the operator's language.
   static QString StateText(RowState state);
 
  private:
-  void AppendRow(const fleet::CameraJob& job);
   QVariant DisplayText(const FleetRow& row, int column) const;
   QVariant ToolTip(const FleetRow& row, int column) const;
 
-  std::vector<FleetRow> m_rows;
+  const FleetSession& m_session;
 };
 
 }  // namespace tessaro::ui

@@ -42,6 +42,23 @@ bool FleetMessageBox::AskYesNo(QWidget* parent, const QString& text) {
   return box.exec() == QMessageBox::Yes;
 }
 
+QMessageBox::StandardButton FleetMessageBox::AskChoice(QWidget* parent, const QString& text,
+                                                       const QString& yes, const QString& no,
+                                                       const QString& cancel) {
+  lastText = text;
+  if (auto answer = TakeNextAnswer()) return *answer;
+  QMessageBox box(QMessageBox::Question, ApplicationTitle(), text,
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+  box.setObjectName(QStringLiteral("IDD_FLEET_QUESTION"));
+  box.setTextFormat(Qt::PlainText);
+  box.button(QMessageBox::Yes)->setText(yes);
+  box.button(QMessageBox::No)->setText(no);
+  box.button(QMessageBox::Cancel)->setText(cancel);
+  box.setDefaultButton(QMessageBox::Cancel);
+  for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 std::optional<QString> FleetFileDialog::TakeNextFileName() {
   auto name = m_nextFileName;
   m_nextFileName.reset();

@@ -18,6 +18,10 @@ class FleetMessageBox {
   static void Show(QWidget* parent, platform::MessageKind kind, const QString& text);
   // Yes or No; No is the default, so a stray Enter changes nothing.
   static bool AskYesNo(QWidget* parent, const QString& text);
+  // Three ways on, on buttons that say them: Yes, No or Cancel, as the buttons are read.
+  static QMessageBox::StandardButton AskChoice(QWidget* parent, const QString& text,
+                                               const QString& yes, const QString& no,
+                                               const QString& cancel);
 
   // For tests only: the next box is not shown but answered so (Yes, No or Ok).
   static void SetNextAnswer(QMessageBox::StandardButton answer);

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <functional>
 
+#include "ui/window_records.h"
+
 namespace tessaro::ui {
 
 namespace {
@@ -53,10 +55,7 @@ class PostingObserver final : public fleet::FleetObserver {
 
 }  // namespace
 
-FleetRunner::FleetRunner(QObject* parent) : QObject(parent) {
-  connect(this, &FleetRunner::finished, this,
-          [this](int camera) { m_finished[static_cast<std::size_t>(camera)] = true; });
-}
+FleetRunner::FleetRunner(QObject* parent) : QObject(parent) {}
 
 FleetRunner::~FleetRunner() {
   if (!m_thread.joinable()) return;
@@ -64,33 +63,28 @@ FleetRunner::~FleetRunner() {
   m_thread.join();
 }
 
-void FleetRunner::Start(std::vector<fleet::CameraJob> jobs, fleet::UploadSettings settings,
-                        fleet::FleetTask task, int parallel) {
+void FleetRunner::Start(FleetRunRequest request, std::string reportPath) {
   if (IsRunning()) return;
   m_stops = 0;
-  m_finished.assign(jobs.size(), false);
-  m_thread =
-      std::thread([this, jobs = std::move(jobs), settings = std::move(settings), task, parallel] {
-        PostingObserver observer(this);
-        std::vector<fleet::CameraRecord> records =
-            fleet::RunFleet(jobs, settings, task, parallel, observer, m_stops);
-        // Posted after every event of the run, so it arrives last.
-        QMetaObject::invokeMethod(
-            this, [this, records = std::move(records)] { Ended(records); }, Qt::QueuedConnection);
-      });
+  m_thread = std::thread([this, request = std::move(request), reportPath = std::move(reportPath)] {
+    PostingObserver observer(this);
+    std::string recordError;
+    std::vector<fleet::CameraRecord> records =
+        RunRecorded(request, observer, m_stops, reportPath, recordError);
+    // Posted after every event of the run, so it arrives last.
+    QMetaObject::invokeMethod(
+        this,
+        [this, records = std::move(records), error = QString::fromStdString(recordError)] {
+          m_thread.join();  // the thread posted this as its last act
+          emit ended(records, error);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void FleetRunner::Stop() {
   if (!IsRunning() || m_stops.load() >= 2) return;
   ++m_stops;
-}
-
-void FleetRunner::Ended(std::vector<fleet::CameraRecord> records) {
-  m_thread.join();  // the thread posted this as its last act
-  // Each camera's event came as it finished; the rest (never started) come now.
-  for (std::size_t i = 0; i < records.size(); ++i)
-    if (!m_finished[i]) emit finished(static_cast<int>(i), records[i]);
-  emit ended();
 }
 
 }  // namespace tessaro::ui

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fleet/fleet_run.h"
+#include "ui/fleet_session.h"
 
 namespace tessaro::ui {
 
@@ -21,8 +22,9 @@ class FleetRunner : public QObject {
   ~FleetRunner() override;
 
   bool IsRunning() const { return m_thread.joinable(); }
-  void Start(std::vector<fleet::CameraJob> jobs, fleet::UploadSettings settings,
-             fleet::FleetTask task, int parallel);
+  // Runs the request, journaled beside `reportPath` and reported there once it ends (empty: no
+  // record of its own).
+  void Start(FleetRunRequest request, std::string reportPath);
   // The first call starts no further camera; the second aborts the running ones.
   void Stop();
   int Stops() const { return m_stops.load(); }
@@ -34,17 +36,15 @@ class FleetRunner : public QObject {
   void position(int camera, int percent);
   void pausing(int camera);
   void message(int camera, const QString& text);
-  // Once per camera, also for one the run never started.
+  // As each camera finishes; the cameras the run never started come with `ended`.
   void finished(int camera, const tessaro::fleet::CameraRecord& record);
   void stopping(int level);
-  void ended();
+  // Every camera's record; `recordError`: why the run kept no record of its own, if it did not.
+  void ended(const std::vector<tessaro::fleet::CameraRecord>& records, const QString& recordError);
 
  private:
-  void Ended(std::vector<fleet::CameraRecord> records);
-
   std::thread m_thread;
   std::atomic<int> m_stops{0};
-  std::vector<bool> m_finished;
 };
 
 }  // namespace tessaro::ui

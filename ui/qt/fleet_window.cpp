@@ -5,14 +5,18 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 
 #include "fleet/camera_list.h"
 #include "fleet/report.h"
+#include "fleet/run_progress.h"
 #include "fleet/scan.h"
+#include "fleet/send_rate.h"
 #include "ui/qt/fleet_bar_delegate.h"
 #include "ui/qt/fleet_dialogs.h"
 #include "ui/qt/fleet_model.h"
@@ -26,35 +30,41 @@ namespace {
 
 constexpr auto CSV_FILTER = QT_TRANSLATE_NOOP("tessaro::ui::FleetWindow", "Camera lists (*.csv)");
 constexpr auto REPORT_FILTER = QT_TRANSLATE_NOOP("tessaro::ui::FleetWindow", "Reports (*.json)");
+constexpr int PROGRESS_INTERVAL_MS = 500;
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
 FleetWindow::FleetWindow(QWidget* parent)
     : QMainWindow(parent),
-      m_model(new FleetTableModel(this)),
+      m_model(new FleetTableModel(m_session, this)),
       m_view(new QTableView(this)),
       m_runner(new FleetRunner(this)),
       m_scanner(new FleetScanRunner(this)),
       m_status(new QLabel(this)) {
   setObjectName(QStringLiteral("IDD_FLEET_WINDOW"));
   setWindowTitle(tr("Tessaro fleet"));
+  std::string error;
+  m_records = RunRecords::ForThisUser(error);
+  if (!m_records) m_recordsError = FromUtf8(error);
   m_view->setObjectName(QStringLiteral("IDC_CAMERA_TABLE"));
   m_view->setModel(m_model);
   m_view->setItemDelegateForColumn(FleetTableModel::Progress, new FleetBarDelegate(m_view));
   m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_view->setAlternatingRowColors(true);
   m_view->setWordWrap(false);  // one line a camera; the whole text is in the tool tip
+  // Columns are sized when the list changes, not on every event of a run: measuring every row's
+  // text at each change of one would cost more than the run.
   m_view->horizontalHeader()->setStretchLastSection(true);
-  m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  m_view->horizontalHeader()->setSectionResizeMode(FleetTableModel::Progress, QHeaderView::Fixed);
-  m_view->setColumnWidth(FleetTableModel::Progress, 140);
+  m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   m_view->verticalHeader()->setVisible(false);
   setCentralWidget(m_view);
   m_status->setObjectName(QStringLiteral("IDC_FLEET_STATUS"));
   statusBar()->addWidget(m_status, 1);
+  if (!m_records) m_status->setText(tr("Runs keep no record of their own: %1").arg(m_recordsError));
 
   CreateActions();
-  CreateMenus();
   CreateToolBar();
   ConnectRunner();
   connect(m_scanner, &FleetScanRunner::progress, this, [this](int done, int total) {
@@ -63,55 +73,113 @@ FleetWindow::FleetWindow(QWidget* parent)
   connect(m_scanner, &FleetScanRunner::found, this, &FleetWindow::ScanFound);
   connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &FleetWindow::UpdateActions);
-  connect(m_model, &QAbstractItemModel::modelReset, this, &FleetWindow::UpdateActions);
-  connect(m_model, &QAbstractItemModel::rowsInserted, this, &FleetWindow::UpdateActions);
-  connect(m_model, &QAbstractItemModel::rowsRemoved, this, &FleetWindow::UpdateActions);
+  connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+    m_view->resizeColumnsToContents();
+    m_view->setColumnWidth(FleetTableModel::Progress, 140);
+    UpdateActions();
+  });
+  auto* progress = new QTimer(this);
+  connect(progress, &QTimer::timeout, this, &FleetWindow::ShowProgress);
+  progress->start(PROGRESS_INTERVAL_MS);
+  m_view->setColumnWidth(FleetTableModel::Progress, 140);
   UpdateActions();
   resize(1000, 420);
 }
 
 FleetWindow::~FleetWindow() = default;
 
-bool FleetWindow::IsBusy() const { return m_runner->IsRunning() || m_scanner->IsRunning(); }
-
 int FleetWindow::Port() const { return m_port->value(); }
-void FleetWindow::SetPort(int port) { m_port->setValue(port); }
+void FleetWindow::SetPort(int port) {
+  m_port->setValue(port);
+  ApplySettings();
+}
 int FleetWindow::Jobs() const { return m_jobs->value(); }
 void FleetWindow::SetJobs(int jobs) { m_jobs->setValue(jobs); }
 
-fleet::UploadSettings FleetWindow::Settings() const {
-  fleet::UploadSettings settings;
+bool FleetWindow::ApplySettings() {
+  FleetSettings settings = m_session.Settings();
   settings.port = static_cast<unsigned>(m_port->value());
-  return settings;
+  settings.jobs = m_jobs->value();
+  settings.retries = m_retries->value();
+  settings.canary = static_cast<std::size_t>(m_canary->value());
+  settings.maxFailed = m_maxFailed->text().trimmed().toStdString();
+  const std::string rate = m_maxRate->text().trimmed().toStdString();
+  settings.maxRate.reset();
+  if (!rate.empty() && !(settings.maxRate = fleet::ParseRate(rate))) {
+    FleetMessageBox::Show(this, platform::MessageKind::Error,
+                          tr("Max rate \"%1\" is no rate (bytes per second, k, M or G as powers "
+                             "of 1024)")
+                              .arg(FromUtf8(rate)));
+    return false;
+  }
+  if (const auto refusal = m_session.SetSettings(settings)) {
+    FleetMessageBox::Show(this, platform::MessageKind::Error,
+                          tr("The settings cannot be used: %1").arg(FromUtf8(*refusal)));
+    return false;
+  }
+  RefreshAllRows();  // the port column follows the run's port
+  return true;
+}
+
+void FleetWindow::RefreshAllRows() {
+  if (m_model->rowCount() > 0)
+    emit m_model->dataChanged(m_model->index(0, 0),
+                              m_model->index(m_model->rowCount() - 1, FleetTableModel::Count - 1));
 }
 
 void FleetWindow::UpdateActions() {
-  const bool busy = IsBusy();
-  const bool any = m_model->rowCount() > 0;
-  for (QAction* action : {m_addCamera, m_openCsv, m_scan}) action->setEnabled(!busy);
-  m_remove->setEnabled(!busy && m_view->selectionModel()->hasSelection());
-  for (QAction* action : {m_check, m_dryRun, m_start}) action->setEnabled(!busy && any);
-  m_retry->setEnabled(!busy && !RowsToRetry(m_model->Rows()).empty());
-  m_stop->setEnabled(busy);
-  m_saveCsv->setEnabled(any);
-  m_jobs->setEnabled(!busy);
-  m_port->setEnabled(!busy);
+  const bool selected = m_view->selectionModel()->hasSelection();
+  for (const auto& [action, qAction] : m_actions)
+    qAction->setEnabled(m_session.Enabled(action, selected));
+  for (QWidget* box :
+       std::initializer_list<QWidget*>{m_jobs, m_port, m_retries, m_canary, m_maxFailed, m_maxRate})
+    box->setEnabled(!m_session.Busy());
+}
+
+void FleetWindow::Trigger(FleetAction action) {
+  switch (action) {
+    case FleetAction::OpenCsv:
+      return ChooseCsv();
+    case FleetAction::SaveCsv:
+      return SaveCsv();
+    case FleetAction::SaveReport:
+      return SaveReport();
+    case FleetAction::Quit:
+      close();
+      return;
+    case FleetAction::AddCamera:
+      return AddCamera();
+    case FleetAction::Remove:
+      return RemoveSelected();
+    case FleetAction::Scan:
+      return Scan();
+    case FleetAction::Stop:
+      if (m_scanner->IsRunning()) m_scanner->Stop();
+      if (m_runner->IsRunning()) m_runner->Stop();
+      return;
+    case FleetAction::Check:
+    case FleetAction::DryRun:
+    case FleetAction::Start:
+    case FleetAction::RetryFailed:
+      return Run(action);
+  }
 }
 
 // ---- The list ----
 
 bool FleetWindow::OpenCsv(const QString& path) {
   if (IsBusy()) return false;
-  const fleet::CameraList list = fleet::ReadBatchFile(path.toStdString());
+  const fleet::CameraList list =
+      fleet::ReadBatchFile(path.toStdString(), m_session.Settings().port);
   if (const auto* error = std::get_if<fleet::ListError>(&list)) {
-    FleetMessageBox::Show(
-        this, platform::MessageKind::Error,
-        tr("%1 cannot be read: %2").arg(path, QString::fromStdString(error->text)));
+    FleetMessageBox::Show(this, platform::MessageKind::Error,
+                          tr("%1 cannot be read: %2").arg(path, FromUtf8(error->text)));
     return false;
   }
-  m_model->SetJobs(std::get<std::vector<fleet::CameraJob>>(list));
-  m_firstRunStarted.reset();
-  m_lastRunFinished.reset();
+  m_model->ChangeList([&] {
+    m_session.ReplaceList(std::get<std::vector<fleet::CameraJob>>(list));
+    m_session.ListOpenedFrom(path.toStdString());
+  });
   m_status->setText(tr("Cameras from %1: %2").arg(path).arg(m_model->rowCount()));
   return true;
 }
@@ -125,34 +193,31 @@ void FleetWindow::SaveCsv() {
   const QString path =
       fleetFileDialog()->SaveFileName(this, tr("Save CSV"), tr(CSV_FILTER), QStringLiteral("csv"));
   if (path.isEmpty()) return;
+  if (const auto refusal = m_session.OutputRefusal(path.toStdString())) {
+    FleetMessageBox::Show(this, platform::MessageKind::Error,
+                          tr("%1 cannot be written: %2").arg(path, FromUtf8(*refusal)));
+    return;
+  }
   // Written beside the target and renamed over it: a list is never left half written.
   QSaveFile file(path);
-  const std::string text = fleet::FormatBatch(m_model->Jobs());
+  const std::string text = fleet::FormatBatch(m_session.Jobs());
   if (!file.open(QIODevice::WriteOnly) ||
       file.write(text.data(), static_cast<qint64>(text.size())) !=
           static_cast<qint64>(text.size()) ||
       !file.commit()) {
     FleetMessageBox::Show(this, platform::MessageKind::Error,
                           tr("%1 cannot be written: %2").arg(path, file.errorString()));
+    return;
   }
+  m_session.ListOpenedFrom(path.toStdString());
 }
 
-bool FleetWindow::TakeCameras(const std::vector<fleet::CameraJob>& incoming) {
-  std::vector<fleet::CameraJob> whole = m_model->Jobs();
-  whole.insert(whole.end(), incoming.begin(), incoming.end());
-  // The check names a refused camera by its row.
-  for (std::size_t i = 0; i < whole.size(); ++i) whole[i].line = static_cast<int>(i + 1);
-  fleet::CameraList checked = fleet::CheckCameraList(std::move(whole), "row");
-  if (const auto* error = std::get_if<fleet::ListError>(&checked)) {
-    FleetMessageBox::Show(
-        this, platform::MessageKind::Error,
-        tr("The cameras cannot be added: %1").arg(QString::fromStdString(error->text)));
-    return false;
-  }
-  const auto& jobs = std::get<std::vector<fleet::CameraJob>>(checked);
-  m_model->AppendJobs(std::vector<fleet::CameraJob>(
-      jobs.end() - static_cast<std::ptrdiff_t>(incoming.size()), jobs.end()));
-  return true;
+void FleetWindow::TakeCameras(const std::vector<fleet::CameraJob>& incoming) {
+  std::optional<std::string> refusal;
+  m_model->ChangeList([&] { refusal = m_session.TakeCameras(incoming); });
+  if (refusal)
+    FleetMessageBox::Show(this, platform::MessageKind::Error,
+                          tr("The cameras cannot be added: %1").arg(FromUtf8(*refusal)));
 }
 
 void FleetWindow::AddCamera() {
@@ -166,94 +231,108 @@ void FleetWindow::RemoveSelected() {
   std::vector<std::size_t> rows;
   for (const QModelIndex& index : m_view->selectionModel()->selectedRows())
     rows.push_back(static_cast<std::size_t>(index.row()));
-  m_model->RemoveRowsAt(rows);
+  m_model->ChangeList([&] { m_session.RemoveRows(rows); });
 }
 
 void FleetWindow::Scan() {
-  if (IsBusy()) return;
+  if (IsBusy() || !ApplySettings()) return;
   ScanDialog dialog(this);
   if (dialog.exec() != QDialog::Accepted) return;
   const auto range = fleet::ParseAddressRange(dialog.RangeText());
   if (const auto* error = std::get_if<std::string>(&range)) {
     FleetMessageBox::Show(this, platform::MessageKind::Error,
-                          tr("No scan: %1").arg(QString::fromStdString(*error)));
+                          tr("No scan: %1").arg(FromUtf8(*error)));
     return;
   }
   m_scanChannel = dialog.ChannelText();
   m_scanFile = dialog.FilePath();
-  fleet::UploadSettings settings = Settings();
-  settings.connectTimeout = fleet::SCAN_CONNECT_TIMEOUT;
-  m_scanner->Start(std::get<fleet::AddressRange>(range), settings);
+  m_scanner->Start(std::get<fleet::AddressRange>(range), m_session.ScanSettings());
+  m_session.SetScanning(true);
   UpdateActions();
 }
 
 void FleetWindow::ScanFound(const std::vector<platform::Ipv4Address>& addresses) {
-  const auto incoming = ScannedJobs(m_model->Rows(), addresses, m_scanChannel, m_scanFile);
+  m_session.SetScanning(false);
+  const auto incoming = m_session.Scanned(addresses, m_scanChannel, m_scanFile);
   m_status->setText(tr("Scan ended; cameras answering: %1").arg(addresses.size()));
   if (!incoming.empty()) TakeCameras(incoming);
   UpdateActions();
   emit scanEnded();
-  if (m_closeWhenIdle && !IsBusy()) close();
+  if (m_session.ClosesWhenIdle() && !IsBusy()) close();
 }
 
 // ---- Runs ----
 
-void FleetWindow::Check() { Run(fleet::FleetTask::Probe, RowsToStart(m_model->Rows())); }
+QString FleetWindow::CameraName(std::size_t row) const {
+  return FromUtf8(fleet::CameraName(m_session.Rows()[row].job, m_session.Settings().port));
+}
 
-void FleetWindow::DryRun() { Run(fleet::FleetTask::DryRun, RowsToStart(m_model->Rows())); }
+void FleetWindow::Run(FleetAction action) {
+  if (IsBusy() || !ApplySettings()) return;
+  const std::vector<std::size_t> rows = m_session.RowsFor(action);
+  // Only a lost camera may hold part of a frame: sending to it again is the operator's call.
+  const std::vector<std::size_t> lost = m_session.LostAmong(rows);
+  if (!lost.empty() && m_session.TaskFor(action) == fleet::FleetTask::Upload) {
+    QStringList names;
+    for (std::size_t row : lost) names << CameraName(row);
+    if (!FleetMessageBox::AskYesNo(
+            this, tr("The connection to %1 failed while the frame was going out: the camera may "
+                     "hold part of it. Send the whole frame again?")
+                      .arg(names.join(QStringLiteral(", ")))))
+      return;
+  }
+  RunRows(action, rows);
+}
 
-void FleetWindow::Start() { Run(fleet::FleetTask::Upload, RowsToStart(m_model->Rows())); }
-
-void FleetWindow::RetryFailed() { Run(fleet::FleetTask::Upload, RowsToRetry(m_model->Rows())); }
-
-void FleetWindow::Run(fleet::FleetTask task, const std::vector<std::size_t>& rows) {
-  if (IsBusy()) return;
-  if (rows.empty()) {
-    m_status->setText(tr("No camera to run."));
+void FleetWindow::RunRows(FleetAction action, const std::vector<std::size_t>& rows) {
+  std::string why;
+  std::optional<FleetRunRequest> request = m_session.BeginRun(action, rows, why);
+  if (!request) {
+    m_status->setText(rows.empty() ? tr("No camera to run.") : FromUtf8(why));
     return;
   }
-  m_runRows = rows;
-  m_runRecords.assign(rows.size(), {});
-  if (!m_firstRunStarted) m_firstRunStarted = std::chrono::system_clock::now();
-  for (std::size_t row : rows)
-    m_model->UpdateRow(row, [](FleetRow& r) { r.state = RowState::Queued; });
-  m_runner->Start(JobsOf(m_model->Rows(), rows), Settings(), task, m_jobs->value());
+  RefreshAllRows();  // the run's rows are queued
+  m_runner->Start(std::move(*request), m_records ? m_records->NewReportPath() : std::string());
   // The title tells a run is going, also in a task bar.
   setWindowTitle(tr("Tessaro fleet (running)"));
   m_status->setText(tr("Running; cameras in this run: %1").arg(rows.size()));
   UpdateActions();
 }
 
-void FleetWindow::Stop() {
-  if (m_scanner->IsRunning()) m_scanner->Stop();
-  if (m_runner->IsRunning()) m_runner->Stop();
-}
-
 void FleetWindow::ConnectRunner() {
-  const auto rowOf = [this](int camera) { return m_runRows[static_cast<std::size_t>(camera)]; };
-  connect(m_runner, &FleetRunner::starting, this,
-          [=, this](int camera) { m_model->UpdateRow(rowOf(camera), RowStarting); });
+  using Column = FleetTableModel::Column;
+  const auto changed = [this](std::size_t row, Column first, Column last) {
+    m_model->RowChanged(row, first, last);
+  };
+  connect(m_runner, &FleetRunner::starting, this, [=, this](int camera) {
+    changed(m_session.Starting(static_cast<std::size_t>(camera)), Column::State, Column::Message);
+  });
   connect(m_runner, &FleetRunner::connecting, this, [=, this](int camera, int attempt) {
-    m_model->UpdateRow(rowOf(camera), [attempt](FleetRow& row) { RowConnecting(row, attempt); });
+    changed(m_session.Connecting(static_cast<std::size_t>(camera), attempt), Column::State,
+            Column::Attempts);
   });
   connect(m_runner, &FleetRunner::sending, this, [=, this](int camera, quint64 frameBytes) {
-    const auto now = std::chrono::steady_clock::now();
-    m_model->UpdateRow(rowOf(camera), [=](FleetRow& row) { RowSending(row, frameBytes, now); });
+    changed(m_session.Sending(static_cast<std::size_t>(camera), frameBytes,
+                              std::chrono::steady_clock::now()),
+            Column::State, Column::Rate);
   });
   connect(m_runner, &FleetRunner::position, this, [=, this](int camera, int percent) {
-    const auto now = std::chrono::steady_clock::now();
-    m_model->UpdateRow(rowOf(camera), [=](FleetRow& row) { RowPosition(row, percent, now); });
+    changed(m_session.Position(static_cast<std::size_t>(camera), percent,
+                               std::chrono::steady_clock::now()),
+            Column::Progress, Column::Rate);
   });
-  connect(m_runner, &FleetRunner::pausing, this,
-          [=, this](int camera) { m_model->UpdateRow(rowOf(camera), RowPausing); });
+  connect(m_runner, &FleetRunner::pausing, this, [=, this](int camera) {
+    changed(m_session.Pausing(static_cast<std::size_t>(camera)), Column::State, Column::State);
+  });
   connect(m_runner, &FleetRunner::message, this, [=, this](int camera, const QString& text) {
-    const std::string shown = text.toStdString();
-    m_model->UpdateRow(rowOf(camera), [&](FleetRow& row) { RowMessage(row, shown); });
+    changed(m_session.Message(static_cast<std::size_t>(camera), text.toStdString()),
+            Column::Message, Column::Message);
   });
   connect(m_runner, &FleetRunner::finished, this,
           [=, this](int camera, const fleet::CameraRecord& record) {
-            m_runRecords[static_cast<std::size_t>(camera)] = record;
-            ReceiveRecord(rowOf(camera), record);
+            const std::size_t row = m_session.Finished(static_cast<std::size_t>(camera), record);
+            changed(row, Column::Ip, Column::Message);
+            emit recordFinished(static_cast<int>(row), record);
           });
   connect(m_runner, &FleetRunner::stopping, this, [this](int level) {
     m_status->setText(level >= 2 ? tr("Stop again: the running cameras are aborted.")
@@ -263,50 +342,138 @@ void FleetWindow::ConnectRunner() {
   connect(m_runner, &FleetRunner::ended, this, &FleetWindow::RunEnded);
 }
 
-// The one place a finished camera's record arrives.
-void FleetWindow::ReceiveRecord(std::size_t row, const fleet::CameraRecord& record) {
-  m_model->UpdateRow(row, [&](FleetRow& r) { RowFinished(r, record); });
-  emit recordFinished(static_cast<int>(row), record);
+void FleetWindow::ShowProgress() {
+  if (!m_session.Running()) return;
+  const auto snapshot = m_session.Progress(std::chrono::steady_clock::now());
+  m_status->setText(FromUtf8(fleet::ProgressLine(snapshot)));
 }
 
-void FleetWindow::RunEnded() {
-  m_lastRunFinished = std::chrono::system_clock::now();
+void FleetWindow::RunEnded(const std::vector<fleet::CameraRecord>& records,
+                           const QString& recordError) {
+  // Cameras the run never started are finished here, and heard as every other.
+  for (const std::size_t row : m_session.Ended(records))
+    emit recordFinished(static_cast<int>(row), *m_session.Rows()[row].record);
+  RefreshAllRows();
+  if (m_records) m_records->Prune();
   setWindowTitle(tr("Tessaro fleet"));
-  m_status->setText(QString::fromStdString(fleet::FleetSummary(m_runRecords)));
-  m_runRows.clear();
+  QString status = FromUtf8(fleet::FleetSummary(m_session.LastRunRecords()));
+  if (!recordError.isEmpty())
+    status += QStringLiteral(" — ") + tr("no record of this run was kept: %1").arg(recordError);
+  m_status->setText(status);
+  if (const auto pending = m_session.TakePendingReport())
+    WriteReportTo(QString::fromStdString(*pending));
   UpdateActions();
   emit runEnded();
-  if (m_closeWhenIdle && !IsBusy()) close();
+  if (m_session.ClosesWhenIdle() && !IsBusy()) close();
+}
+
+// ---- The report ----
+
+bool FleetWindow::WriteReportTo(const QString& path) {
+  std::string error;
+  if (!fleet::WriteReport(path.toStdString(), m_session.ReportText(), error)) {
+    FleetMessageBox::Show(this, platform::MessageKind::Error,
+                          tr("%1 cannot be written: %2").arg(path, FromUtf8(error)));
+    return false;
+  }
+  m_session.ReportSaved();
+  return true;
 }
 
 void FleetWindow::SaveReport() {
   const QString path = fleetFileDialog()->SaveFileName(this, tr("Save report"), tr(REPORT_FILTER),
                                                        QStringLiteral("json"));
   if (path.isEmpty()) return;
-  const auto now = std::chrono::system_clock::now();
-  const std::string json =
-      fleet::ReportJson(ReportRecords(m_model->Rows()), m_firstRunStarted.value_or(now),
-                        m_lastRunFinished.value_or(now));
-  std::string error;
-  if (!fleet::WriteReport(path.toStdString(), json, error))
-    FleetMessageBox::Show(this, platform::MessageKind::Error, QString::fromStdString(error));
+  if (const auto refusal = m_session.OutputRefusal(path.toStdString())) {
+    FleetMessageBox::Show(this, platform::MessageKind::Error,
+                          tr("%1 cannot be written: %2").arg(path, FromUtf8(*refusal)));
+    return;
+  }
+  if (m_session.Running()) {
+    // Running cameras have no outcome yet: the report is written once they have.
+    m_session.SaveReportWhenEnded(path.toStdString());
+    m_status->setText(tr("The report goes to %1 when the run ends.").arg(path));
+    UpdateActions();
+    return;
+  }
+  WriteReportTo(path);
+}
+
+// ---- Left runs ----
+
+void FleetWindow::OfferLeftRuns() {
+  if (!m_records) return;
+  for (const RunRecords::LeftRun& run : m_records->LeftRuns()) {
+    const auto answer = FleetMessageBox::AskChoice(
+        this,
+        tr("A fleet window ended during a run; its journal is %1.\n%2 of its %3 cameras were "
+           "delivered; %4 were not.")
+            .arg(QString::fromStdString(run.journal))
+            .arg(run.delivered)
+            .arg(run.cameras)
+            .arg(run.cameras - run.delivered),
+        tr("Retry those not delivered"), tr("Save its report..."), tr("Put it away"));
+    std::string error;
+    if (answer == QMessageBox::Yes) {
+      const auto records = RunRecords::RecordsOf(run);
+      if (const auto* list = std::get_if<std::vector<fleet::CameraRecord>>(&records)) {
+        std::vector<fleet::CameraJob> jobs;
+        for (const fleet::CameraRecord& record : *list)
+          if (record.outcome != fleet::CameraOutcome::Delivered) jobs.push_back(record.job);
+        m_model->ChangeList([&] { m_session.ReplaceList(jobs); });
+        RunRecords::PutAway(run, error);
+        Run(FleetAction::Start);
+        return;  // one run at a time; the others are offered at the next start
+      }
+      error = std::get<fleet::ListError>(records).text;
+    } else if (answer == QMessageBox::No) {
+      const QString path = fleetFileDialog()->SaveFileName(
+          this, tr("Save report"), tr(REPORT_FILTER), QStringLiteral("json"));
+      const auto records = RunRecords::RecordsOf(run);
+      const auto* list = std::get_if<std::vector<fleet::CameraRecord>>(&records);
+      if (!path.isEmpty() && list) {
+        const auto now = std::chrono::system_clock::now();
+        if (fleet::WriteReport(path.toStdString(), fleet::ReportJson(*list, now, now), error))
+          RunRecords::PutAway(run, error);
+      }
+    } else {
+      RunRecords::PutAway(run, error);
+    }
+    if (!error.empty()) FleetMessageBox::Show(this, platform::MessageKind::Error, FromUtf8(error));
+  }
 }
 
 void FleetWindow::closeEvent(QCloseEvent* event) {
-  if (!IsBusy()) {
-    QMainWindow::closeEvent(event);
-    return;
+  switch (m_session.WhenClosing()) {
+    case FleetSession::Closing::Close:
+      QMainWindow::closeEvent(event);
+      return;
+    case FleetSession::Closing::WaitForTheRun:
+      event->ignore();
+      return;
+    case FleetSession::Closing::AskUnsaved:
+      if (FleetMessageBox::AskYesNo(
+              this, tr("The report of this window's runs was not saved; a copy is kept in %1. "
+                       "Close anyway?")
+                        .arg(m_records ? QString::fromStdString(m_records->Folder())
+                                       : tr("no folder")))) {
+        QMainWindow::closeEvent(event);
+        return;
+      }
+      event->ignore();
+      return;
+    case FleetSession::Closing::AskStopRun:
+      event->ignore();
+      if (!FleetMessageBox::AskYesNo(
+              this, tr("Cameras are still being sent to. Stop them and close the window?")))
+        return;
+      m_session.CloseWhenIdle();
+      // Both stops at once: the running cameras are aborted, and no further one starts.
+      m_runner->Stop();
+      m_runner->Stop();
+      m_scanner->Stop();
+      return;
   }
-  event->ignore();
-  if (m_closeWhenIdle) return;  // already stopping; the window closes once the run has ended
-  if (!FleetMessageBox::AskYesNo(
-          this, tr("Cameras are still being sent to. Stop them and close the window?")))
-    return;
-  m_closeWhenIdle = true;
-  // Both stops at once: the running cameras are aborted, and no further one starts.
-  m_runner->Stop();
-  m_runner->Stop();
-  m_scanner->Stop();
 }
 
 }  // namespace tessaro::ui

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QMainWindow>
-#include <chrono>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "fleet/fleet_run.h"
+#include "ui/fleet_session.h"
+#include "ui/window_records.h"
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QSpinBox;
 class QTableView;
 
@@ -18,40 +22,38 @@ class FleetRunner;
 class FleetScanRunner;
 class FleetTableModel;
 
-// The fleet window: a table of cameras, one bar a row, and the actions that fill the list and
-// run it. Every run and scan works on a thread of its own; the window only shows their events.
+// The fleet window: shows a FleetSession (a table of cameras, one bar a row, the actions that
+// fill the list and run it) and passes the operator's keys and clicks to it. Every run and scan
+// works on a thread of its own; the window only shows their events. Each run is journaled under
+// the user's state folder, where its report is kept too.
 class FleetWindow : public QMainWindow {
   Q_OBJECT
 
  public:
+  // `records`: where runs are journaled; empty keeps no records (a window that cannot make its
+  // state folder says so in its status line).
   explicit FleetWindow(QWidget* parent = nullptr);
   ~FleetWindow() override;
 
   // Replaces the list with a batch file's cameras; false, with a message box, when it is refused.
   bool OpenCsv(const QString& path);
+  // Offers what a window that did not end left: its cameras not delivered to retry, its report
+  // to save, or to put it away.
+  void OfferLeftRuns();
 
-  bool IsBusy() const;
+  bool IsBusy() const { return m_session.Busy(); }
   // The tool bar's settings: the cameras' port and how many are sent to at once.
   int Port() const;
   void SetPort(int port);
   int Jobs() const;
   void SetJobs(int jobs);
   FleetTableModel* Model() const { return m_model; }
-
-  void AddCamera();
-  void RemoveSelected();
-  void ChooseCsv();
-  void SaveCsv();
-  void Scan();
-  void Check();
-  void DryRun();
-  void Start();
-  void Stop();
-  void RetryFailed();
-  void SaveReport();
+  const FleetSession& Session() const { return m_session; }
+  // Where this window's runs keep their records; empty when they keep none.
+  const std::optional<RunRecords>& Records() const { return m_records; }
 
  signals:
-  // Each finished camera's record, once, as it arrives: where a journal listens.
+  // Each finished camera's record, once, as it arrives.
   void recordFinished(int row, const tessaro::fleet::CameraRecord& record);
   void runEnded();
   void scanEnded();
@@ -61,21 +63,32 @@ class FleetWindow : public QMainWindow {
 
  private:
   void CreateActions();
-  void CreateMenus();
   void CreateToolBar();
-  QAction* NewAction(const QString& text, const char* name, const QKeySequence& key,
-                     void (FleetWindow::*slot)());
-
-  // Adds cameras after the whole list, old and new, has passed the one check.
-  bool TakeCameras(const std::vector<fleet::CameraJob>& incoming);
-  void ScanFound(const std::vector<platform::Ipv4Address>& addresses);
-  void Run(fleet::FleetTask task, const std::vector<std::size_t>& rows);
-  void ConnectRunner();
-  void ReceiveRecord(std::size_t row, const fleet::CameraRecord& record);
-  void RunEnded();
+  void Trigger(FleetAction action);
   void UpdateActions();
-  fleet::UploadSettings Settings() const;
+  void RefreshAllRows();
+  // The tool bar's settings into the session; false, with a message, when they cannot run.
+  bool ApplySettings();
 
+  void ChooseCsv();
+  void SaveCsv();
+  void SaveReport();
+  bool WriteReportTo(const QString& path);
+  void AddCamera();
+  void RemoveSelected();
+  void TakeCameras(const std::vector<fleet::CameraJob>& incoming);
+  void Scan();
+  void ScanFound(const std::vector<platform::Ipv4Address>& addresses);
+  void Run(FleetAction action);
+  void RunRows(FleetAction action, const std::vector<std::size_t>& rows);
+  void ConnectRunner();
+  void RunEnded(const std::vector<fleet::CameraRecord>& records, const QString& recordError);
+  void ShowProgress();
+  QString CameraName(std::size_t row) const;
+
+  FleetSession m_session;
+  std::optional<RunRecords> m_records;
+  QString m_recordsError;
   FleetTableModel* m_model;
   QTableView* m_view;
   FleetRunner* m_runner;
@@ -83,27 +96,13 @@ class FleetWindow : public QMainWindow {
   QLabel* m_status;
   QSpinBox* m_jobs = nullptr;
   QSpinBox* m_port = nullptr;
-
-  QAction* m_addCamera = nullptr;
-  QAction* m_remove = nullptr;
-  QAction* m_openCsv = nullptr;
-  QAction* m_saveCsv = nullptr;
-  QAction* m_scan = nullptr;
-  QAction* m_check = nullptr;
-  QAction* m_dryRun = nullptr;
-  QAction* m_start = nullptr;
-  QAction* m_stop = nullptr;
-  QAction* m_retry = nullptr;
-  QAction* m_saveReport = nullptr;
-  QAction* m_quit = nullptr;
-
-  // The run going on: which row each of its cameras is, and the records that came.
-  std::vector<std::size_t> m_runRows;
-  std::vector<fleet::CameraRecord> m_runRecords;
+  QSpinBox* m_retries = nullptr;
+  QSpinBox* m_canary = nullptr;
+  QLineEdit* m_maxFailed = nullptr;
+  QLineEdit* m_maxRate = nullptr;
+  std::map<FleetAction, QAction*> m_actions;
   // Scan results take this channel and file.
   std::string m_scanChannel, m_scanFile;
-  std::optional<std::chrono::system_clock::time_point> m_firstRunStarted, m_lastRunFinished;
-  bool m_closeWhenIdle = false;
 };
 
 }  // namespace tessaro::ui

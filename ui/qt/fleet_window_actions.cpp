@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -27,58 +29,71 @@ QString ToolBarText(QString text) {
   return text.trimmed();
 }
 
+// The action's text in the operator's language.
+QString ActionText(FleetAction action) {
+  switch (action) {
+    case FleetAction::OpenCsv:
+      return FleetWindow::tr("&Open CSV...");
+    case FleetAction::SaveCsv:
+      return FleetWindow::tr("Save CS&V...");
+    case FleetAction::SaveReport:
+      return FleetWindow::tr("Save &report...");
+    case FleetAction::Quit:
+      return FleetWindow::tr("&Quit");
+    case FleetAction::AddCamera:
+      return FleetWindow::tr("&Add camera...");
+    case FleetAction::Remove:
+      return FleetWindow::tr("&Remove");
+    case FleetAction::Scan:
+      return FleetWindow::tr("S&can...");
+    case FleetAction::Check:
+      return FleetWindow::tr("C&heck");
+    case FleetAction::DryRun:
+      return FleetWindow::tr("&Dry run");
+    case FleetAction::Start:
+      return FleetWindow::tr("&Start");
+    case FleetAction::Stop:
+      return FleetWindow::tr("S&top");
+    case FleetAction::RetryFailed:
+      return FleetWindow::tr("Retry &failed");
+  }
+  return {};
+}
+
+QString MenuText(FleetMenu menu) {
+  switch (menu) {
+    case FleetMenu::File:
+      return FleetWindow::tr("&File");
+    case FleetMenu::Cameras:
+      return FleetWindow::tr("&Cameras");
+    case FleetMenu::Run:
+      return FleetWindow::tr("&Run");
+  }
+  return {};
+}
+
 }  // namespace
 
-QAction* FleetWindow::NewAction(const QString& text, const char* name, const QKeySequence& key,
-                                void (FleetWindow::*slot)()) {
-  auto* action = new QAction(text, this);
-  action->setObjectName(QString::fromLatin1(name));
-  action->setIconText(ToolBarText(text));
-  if (!key.isEmpty()) {
-    action->setShortcut(key);
-    // The key shows in the tool bar's tip too.
-    action->setToolTip(
-        QStringLiteral("%1 (%2)").arg(action->iconText(), key.toString(QKeySequence::NativeText)));
-  }
-  connect(action, &QAction::triggered, this, slot);
-  return action;
-}
-
 void FleetWindow::CreateActions() {
-  m_addCamera =
-      NewAction(tr("&Add camera..."), "actionAddCamera", Qt::Key_Insert, &FleetWindow::AddCamera);
-  m_remove =
-      NewAction(tr("&Remove"), "actionRemove", QKeySequence::Delete, &FleetWindow::RemoveSelected);
-  m_openCsv =
-      NewAction(tr("&Open CSV..."), "actionOpenCsv", QKeySequence::Open, &FleetWindow::ChooseCsv);
-  m_saveCsv = NewAction(tr("Save CS&V..."), "actionSaveCsv",
-                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &FleetWindow::SaveCsv);
-  m_scan = NewAction(tr("S&can..."), "actionScan", {}, &FleetWindow::Scan);
-  m_check = NewAction(tr("C&heck"), "actionCheck", {}, &FleetWindow::Check);
-  m_dryRun = NewAction(tr("&Dry run"), "actionDryRun", {}, &FleetWindow::DryRun);
-  m_start = NewAction(tr("&Start"), "actionStart", Qt::Key_F5, &FleetWindow::Start);
-  m_stop = NewAction(tr("S&top"), "actionStop", QKeySequence(Qt::SHIFT | Qt::Key_F5),
-                     &FleetWindow::Stop);
-  m_retry = NewAction(tr("Retry &failed"), "actionRetryFailed", {}, &FleetWindow::RetryFailed);
-  m_saveReport = NewAction(tr("Save &report..."), "actionSaveReport", QKeySequence::Save,
-                           &FleetWindow::SaveReport);
-  m_quit = new QAction(tr("&Quit"), this);
-  m_quit->setObjectName(QStringLiteral("actionQuit"));
-  m_quit->setShortcut(QKeySequence::Quit);
-  connect(m_quit, &QAction::triggered, this, &QWidget::close);
-}
-
-void FleetWindow::CreateMenus() {
-  QMenu* file = menuBar()->addMenu(tr("&File"));
-  file->addActions({m_openCsv, m_saveCsv, m_saveReport});
-  file->addSeparator();
-  file->addAction(m_quit);
-  QMenu* cameras = menuBar()->addMenu(tr("&Cameras"));
-  cameras->addActions({m_addCamera, m_remove, m_scan});
-  QMenu* run = menuBar()->addMenu(tr("&Run"));
-  run->addActions({m_check, m_dryRun});
-  run->addSeparator();
-  run->addActions({m_start, m_stop, m_retry});
+  std::map<FleetMenu, QMenu*> menus;
+  for (const FleetActionInfo& info : FleetActions()) {
+    auto* action = new QAction(ActionText(info.action), this);
+    action->setObjectName(QString::fromLatin1(info.name));
+    action->setIconText(ToolBarText(action->text()));
+    const QKeySequence key = QKeySequence::fromString(QString::fromLatin1(info.key));
+    if (!key.isEmpty()) {
+      action->setShortcut(key);
+      // The key shows in the tool bar's tip too.
+      action->setToolTip(QStringLiteral("%1 (%2)").arg(action->iconText(),
+                                                       key.toString(QKeySequence::NativeText)));
+    }
+    connect(action, &QAction::triggered, this, [this, which = info.action] { Trigger(which); });
+    m_actions[info.action] = action;
+    QMenu*& menu = menus[info.menu];
+    if (!menu) menu = menuBar()->addMenu(MenuText(info.menu));
+    if (info.separatorBefore) menu->addSeparator();
+    menu->addAction(action);
+  }
 }
 
 void FleetWindow::CreateToolBar() {
@@ -86,32 +101,56 @@ void FleetWindow::CreateToolBar() {
   bar->setObjectName(QStringLiteral("IDC_FLEET_TOOLBAR"));
   bar->setMovable(false);
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  bar->addActions({m_openCsv, m_addCamera, m_remove, m_scan});
-  bar->addSeparator();
-  bar->addActions({m_check, m_dryRun});
-  bar->addSeparator();
+  const auto addGroup = [&](int group) {
+    for (const FleetActionInfo& info : FleetActions())
+      if (info.toolBarGroup == group) bar->addAction(m_actions[info.action]);
+    bar->addSeparator();
+  };
+  const auto addBox = [&](QWidget* box, const char* name, const QString& label,
+                          const QString& tip) {
+    box->setObjectName(QString::fromLatin1(name));
+    box->setToolTip(tip);
+    auto* text = new QLabel(label, bar);
+    text->setBuddy(box);
+    bar->addWidget(text);
+    bar->addWidget(box);
+  };
+  addGroup(1);
+  addGroup(2);
 
   m_jobs = new QSpinBox(bar);
-  m_jobs->setObjectName(QStringLiteral("IDC_JOBS"));
   m_jobs->setRange(1, MAX_JOBS);
   m_jobs->setValue(DEFAULT_JOBS);
-  m_jobs->setToolTip(tr("How many cameras are sent to at once"));
-  auto* jobsLabel = new QLabel(tr("&Jobs:"), bar);
-  jobsLabel->setBuddy(m_jobs);
-  bar->addWidget(jobsLabel);
-  bar->addWidget(m_jobs);
-
+  addBox(m_jobs, "IDC_JOBS", tr("&Jobs:"), tr("How many cameras are sent to at once"));
   m_port = new QSpinBox(bar);
-  m_port->setObjectName(QStringLiteral("IDC_PORT"));
   m_port->setRange(1, 65535);
   m_port->setValue(static_cast<int>(engine::UPLOAD_PORT));
-  m_port->setToolTip(tr("The cameras' TCP port"));
-  auto* portLabel = new QLabel(tr("&Port:"), bar);
-  portLabel->setBuddy(m_port);
-  bar->addWidget(portLabel);
-  bar->addWidget(m_port);
+  addBox(m_port, "IDC_PORT", tr("&Port:"),
+         tr("The cameras' TCP port, for those without a port of their own"));
+  connect(m_port, &QSpinBox::editingFinished, this, [this] { ApplySettings(); });
+  m_retries = new QSpinBox(bar);
+  m_retries->setRange(0, 99);
+  addBox(m_retries, "IDC_RETRIES", tr("Retr&ies:"),
+         tr("Connects tried again after a refused one: 1 s, then twice as long each time"));
+  m_canary = new QSpinBox(bar);
+  m_canary->setRange(0, 9999);
+  addBox(m_canary, "IDC_CANARY", tr("Ca&nary:"),
+         tr("The first cameras of the list go first, alone; the rest only if all of them were "
+            "delivered"));
+  m_maxFailed = new QLineEdit(bar);
+  m_maxFailed->setPlaceholderText(tr("none"));
+  m_maxFailed->setMaximumWidth(
+      m_maxFailed->fontMetrics().horizontalAdvance(QStringLiteral("0000%")) * 2);
+  addBox(m_maxFailed, "IDC_MAX_FAILED", tr("Max fai&led:"),
+         tr("Once this many cameras failed (N or N%), no further camera starts"));
+  m_maxRate = new QLineEdit(bar);
+  m_maxRate->setPlaceholderText(tr("none"));
+  m_maxRate->setMaximumWidth(m_maxRate->fontMetrics().horizontalAdvance(QStringLiteral("0000.0M")) *
+                             2);
+  addBox(m_maxRate, "IDC_MAX_RATE", tr("Max r&ate:"),
+         tr("The whole run's sending rate, bytes per second (k, M, G: powers of 1024)"));
   bar->addSeparator();
-  bar->addActions({m_start, m_stop, m_retry});
+  addGroup(3);
 }
 
 }  // namespace tessaro::ui

@@ -1,0 +1,371 @@
+// What a fleet window decides, without a window: which actions it offers, what a Retry runs, how
+// a run ends, where a report may go, when closing asks, and the window's own records.
+
+#include "ui/fleet_session.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "fleet/journal.h"
+#include "fleet/json_text.h"
+#include "support/frames.h"
+#include "support/stand_in_fleet.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+#include "ui/window_records.h"
+
+namespace tessaro::ui {
+namespace {
+
+using fleet::CameraOutcome;
+using fleet::CameraRecord;
+
+fleet::CameraJob Job(const std::string& ip, const std::string& path = "/fw/R7Z42P_a.bin") {
+  fleet::CameraJob job;
+  job.ip = ip;
+  job.address = *platform::ParseDottedQuad(ip);
+  job.channelText = "1";
+  job.path = path;
+  return job;
+}
+
+CameraRecord Record(const FleetSession& session, std::size_t row, CameraOutcome outcome) {
+  CameraRecord record;
+  record.job = session.Rows()[row].job;
+  record.outcome = outcome;
+  record.attempts = outcome == CameraOutcome::NotStarted ? 0 : 1;
+  return record;
+}
+
+// A session of four cameras on 127.0.0.2 to 127.0.0.5.
+FleetSession FourCameras() {
+  FleetSession session;
+  EXPECT_FALSE(session.TakeCameras(
+      {Job("127.0.0.2"), Job("127.0.0.3"), Job("127.0.0.4"), Job("127.0.0.5")}));
+  return session;
+}
+
+// Runs `action` to its end in the session: each camera of it ends as `outcomes` says, in turn;
+// those past the list's end never start.
+std::vector<std::size_t> RunThrough(FleetSession& session, FleetAction action,
+                                    const std::vector<CameraOutcome>& outcomes) {
+  const std::vector<std::size_t> rows = session.RowsFor(action);
+  std::string why;
+  const auto request = session.BeginRun(action, rows, why);
+  EXPECT_TRUE(request) << why;
+  if (!request) return rows;
+  std::vector<CameraRecord> records(rows.size());
+  for (std::size_t camera = 0; camera < rows.size(); ++camera) {
+    records[camera].job = request->jobs[camera];
+    if (camera >= outcomes.size()) continue;
+    session.Starting(camera);
+    records[camera] = Record(session, rows[camera], outcomes[camera]);
+    session.Finished(camera, records[camera]);
+  }
+  session.Ended(records);
+  return rows;
+}
+
+TEST(FleetSession, EachActionIsOfferedOnlyWhenItCanBeTaken) {
+  using A = FleetAction;
+  struct Case {
+    const char* state;
+    std::function<void(FleetSession&)> setUp;
+    bool selection;
+    std::vector<A> enabled;
+  };
+  const std::vector<A> always = {A::Quit};
+  const Case cases[] = {
+      {"empty", [](FleetSession&) {}, false, {A::OpenCsv, A::AddCamera, A::Scan, A::Quit}},
+      {"a list",
+       [](FleetSession& s) { EXPECT_FALSE(s.TakeCameras({Job("127.0.0.2")})); },
+       true,
+       {A::OpenCsv, A::SaveCsv, A::SaveReport, A::Quit, A::AddCamera, A::Remove, A::Scan, A::Check,
+        A::DryRun, A::Start}},
+      {"running",
+       [](FleetSession& s) {
+         EXPECT_FALSE(s.TakeCameras({Job("127.0.0.2")}));
+         std::string why;
+         EXPECT_TRUE(s.BeginRun(A::Start, s.RowsFor(A::Start), why));
+       },
+       true,
+       {A::SaveCsv, A::SaveReport, A::Quit, A::Stop}},
+      {"scanning", [](FleetSession& s) { s.SetScanning(true); }, false, {A::Quit, A::Stop}},
+      {"after a failed upload",
+       [](FleetSession& s) {
+         EXPECT_FALSE(s.TakeCameras({Job("127.0.0.2")}));
+         RunThrough(s, A::Start, {CameraOutcome::ConnectFailed});
+       },
+       false,
+       {A::OpenCsv, A::SaveCsv, A::SaveReport, A::Quit, A::AddCamera, A::Scan, A::Check, A::DryRun,
+        A::Start, A::RetryFailed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    FleetSession session;
+    c.setUp(session);
+    for (const FleetActionInfo& info : FleetActions()) {
+      const bool expected =
+          std::find(c.enabled.begin(), c.enabled.end(), info.action) != c.enabled.end();
+      EXPECT_EQ(session.Enabled(info.action, c.selection), expected) << info.name;
+    }
+  }
+}
+
+TEST(FleetSession, EveryActionHasOneNameAndKey) {
+  std::set<std::string> names, keys;
+  for (const FleetActionInfo& info : FleetActions()) {
+    EXPECT_TRUE(names.insert(info.name).second) << info.name;
+    if (info.key[0] != '\0') {
+      EXPECT_TRUE(keys.insert(info.key).second) << info.key;
+    }
+    EXPECT_EQ(&InfoOf(info.action), &info);
+  }
+}
+
+// Check sends nothing: a Retry after it checks again, and never uploads to anyone.
+TEST(FleetSession, RetryRepeatsTheKindOfRunThatFailed) {
+  FleetSession session = FourCameras();
+  RunThrough(session, FleetAction::Check,
+             {CameraOutcome::Reachable, CameraOutcome::ConnectFailed, CameraOutcome::Reachable,
+              CameraOutcome::ConnectFailed});
+  EXPECT_EQ(session.TaskFor(FleetAction::RetryFailed), fleet::FleetTask::Probe);
+  EXPECT_EQ(session.RowsFor(FleetAction::RetryFailed), (std::vector<std::size_t>{1, 3}));
+  std::string why;
+  const auto retry =
+      session.BeginRun(FleetAction::RetryFailed, session.RowsFor(FleetAction::RetryFailed), why);
+  ASSERT_TRUE(retry);
+  EXPECT_EQ(retry->task, fleet::FleetTask::Probe);
+  session.Ended({});
+
+  // An upload's failures are retried as uploads; a delivered camera never again.
+  RunThrough(session, FleetAction::Start,
+             {CameraOutcome::Delivered, CameraOutcome::Lost, CameraOutcome::RefusedFile,
+              CameraOutcome::Delivered});
+  EXPECT_EQ(session.TaskFor(FleetAction::RetryFailed), fleet::FleetTask::Upload);
+  EXPECT_EQ(session.RowsFor(FleetAction::RetryFailed), (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(session.RowsFor(FleetAction::Start), (std::vector<std::size_t>{1, 2}));
+  // Only the lost camera may hold part of a frame: the window asks before it is sent again.
+  EXPECT_EQ(session.LostAmong(session.RowsFor(FleetAction::RetryFailed)),
+            (std::vector<std::size_t>{1}));
+}
+
+// However a run ends, every row of it is finished: one that never had its turn is not-started,
+// and Retry failed takes it.
+TEST(FleetSession, ARunThatEndsFinishesEveryRow) {
+  FleetSession session = FourCameras();
+  const auto rows = RunThrough(session, FleetAction::Start, {CameraOutcome::Delivered});
+  ASSERT_EQ(rows.size(), 4u);
+  std::vector<std::string> states;
+  for (const FleetRow& row : session.Rows()) states.push_back(RowStateName(row.state));
+  EXPECT_EQ(states,
+            (std::vector<std::string>{"delivered", "not-started", "not-started", "not-started"}));
+  EXPECT_EQ(session.RowsFor(FleetAction::RetryFailed), (std::vector<std::size_t>{1, 2, 3}));
+  EXPECT_FALSE(session.Running());
+}
+
+// Save report during a run waits for its end: a camera with a connection is never written as one
+// that never started.
+TEST(FleetSession, SaveReportDuringARunWaitsForItsEnd) {
+  FleetSession session = FourCameras();
+  std::string why;
+  const auto request =
+      session.BeginRun(FleetAction::Start, session.RowsFor(FleetAction::Start), why);
+  ASSERT_TRUE(request);
+  session.Starting(0);
+  session.Sending(0, 1000, std::chrono::steady_clock::now());
+  ASSERT_TRUE(session.Enabled(FleetAction::SaveReport, false));
+  session.SaveReportWhenEnded("/reports/gate.json");
+  EXPECT_FALSE(session.Enabled(FleetAction::SaveReport, false));  // one report waits already
+  EXPECT_EQ(session.TakePendingReport(), std::nullopt);
+
+  std::vector<CameraRecord> records(4);
+  for (std::size_t i = 0; i < 4; ++i) records[i].job = request->jobs[i];
+  records[0] = Record(session, 0, CameraOutcome::Lost);
+  records[0].bytesAcknowledged = 500;
+  session.Finished(0, records[0]);
+  session.Ended(records);
+  EXPECT_EQ(session.TakePendingReport(), "/reports/gate.json");
+  EXPECT_EQ(session.TakePendingReport(), std::nullopt);
+  const fleet::Json report = fleet::Json::parse(session.ReportText());
+  EXPECT_EQ(report["cameras"][0]["outcome"], "lost");
+  EXPECT_EQ(report["cameras"][0]["bytesAcknowledged"], 500);
+  EXPECT_EQ(report["cameras"][1]["outcome"], "not-started");
+}
+
+// An output never replaces an input: neither the opened list nor a firmware file, by any name.
+TEST(FleetSession, NoOutputReplacesTheListOrAFirmwareFile) {
+  testing::TempDir dir;
+  const std::string csv = dir.Write("gate.csv", {'x'});
+  const std::string firmware = dir.Write("R7Z42P_a.bin", {1, 2, 3});
+  std::filesystem::create_symlink(firmware, dir.Path() / "other-name.bin");
+  FleetSession session;
+  ASSERT_FALSE(session.TakeCameras({Job("127.0.0.2", firmware)}));
+  session.ListOpenedFrom(csv);
+
+  EXPECT_EQ(session.OutputRefusal(csv),
+            csv + " is also an input: an output never replaces an input");
+  EXPECT_TRUE(session.OutputRefusal(firmware));
+  const auto linked = session.OutputRefusal((dir.Path() / "other-name.bin").string());
+  ASSERT_TRUE(linked);
+  EXPECT_NE(linked->find("is " + firmware), std::string::npos) << *linked;
+  EXPECT_EQ(session.OutputRefusal((dir.Path() / "report.json").string()), std::nullopt);
+}
+
+TEST(FleetSession, ClosingAsksWhatWouldBeLost) {
+  using Closing = FleetSession::Closing;
+  FleetSession session = FourCameras();
+  EXPECT_EQ(session.WhenClosing(), Closing::Close);
+  // Check and dry run send nothing: their record is no loss.
+  RunThrough(session, FleetAction::Check, {CameraOutcome::Reachable});
+  EXPECT_EQ(session.WhenClosing(), Closing::Close);
+
+  std::string why;
+  ASSERT_TRUE(session.BeginRun(FleetAction::Start, session.RowsFor(FleetAction::Start), why));
+  EXPECT_EQ(session.WhenClosing(), Closing::AskStopRun);
+  session.CloseWhenIdle();
+  EXPECT_EQ(session.WhenClosing(), Closing::WaitForTheRun);
+  session.Ended({});
+  EXPECT_EQ(session.WhenClosing(), Closing::Close);  // the operator said to close
+
+  FleetSession again = FourCameras();
+  RunThrough(again, FleetAction::Start, {CameraOutcome::Delivered});
+  EXPECT_EQ(again.WhenClosing(), Closing::AskUnsaved);
+  again.ReportSaved();
+  EXPECT_EQ(again.WhenClosing(), Closing::Close);
+}
+
+// A refusal names the camera by the row it has now, also after rows were removed.
+TEST(FleetSession, TakenCamerasAreNumberedByTheirRowsNow) {
+  FleetSession session = FourCameras();
+  session.RemoveRows({0, 1});
+  ASSERT_EQ(session.Rows().size(), 2u);
+  EXPECT_EQ(session.Rows()[1].job.line, 2);
+  EXPECT_EQ(session.TakeCameras({Job("127.0.0.6"), Job("127.0.0.5")}),
+            "row 4: 127.0.0.5 is already on row 2; one upload per camera at a time");
+  EXPECT_EQ(session.Rows().size(), 2u);  // refused whole
+
+  // The same address on another port is another camera.
+  fleet::CameraJob forwarded = Job("127.0.0.5");
+  forwarded.port = 8401;
+  EXPECT_EQ(session.TakeCameras({forwarded}), std::nullopt);
+  EXPECT_EQ(session.Rows().size(), 3u);
+  // A run port that would make two rows one camera is refused.
+  FleetSettings settings = session.Settings();
+  settings.port = 8401;
+  EXPECT_EQ(session.SetSettings(settings),
+            "row 3: 127.0.0.5 is already on row 2; one upload per camera at a time");
+  EXPECT_EQ(session.Settings().port, engine::UPLOAD_PORT);
+}
+
+TEST(FleetSession, SettingsBecomeTheRunsRules) {
+  FleetSession session = FourCameras();
+  FleetSettings settings;
+  settings.port = 18399;
+  settings.jobs = 2;
+  settings.retries = 3;
+  settings.canary = 1;
+  settings.maxFailed = "50%";
+  settings.maxRate = 1024 * 1024;
+  ASSERT_EQ(session.SetSettings(settings), std::nullopt);
+  std::string why;
+  const auto request =
+      session.BeginRun(FleetAction::Start, session.RowsFor(FleetAction::Start), why);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->settings.port, 18399u);
+  EXPECT_EQ(request->parallel, 2);
+  EXPECT_EQ(request->settings.retries, 3);
+  EXPECT_EQ(request->settings.maxRate, 1024u * 1024u);
+  EXPECT_EQ(request->rules.canary, 1u);
+  EXPECT_EQ(request->rules.maxFailed, 2u);  // half of four
+
+  for (const char* limit : {"x", "0", "150%"}) {
+    settings.maxFailed = limit;
+    EXPECT_TRUE(session.SetSettings(settings)) << limit;
+  }
+}
+
+// A window run killed mid-frame leaves its journal in the records folder; the next window finds
+// it, with the camera lost, and can put it away.
+TEST(RunRecords, AWindowRunKilledMidFrameIsOfferedAtTheNextStart) {
+  testing::TempDir dir;
+  const std::string firmware = dir.Write("R7Z42P_a.bin", testing::PatternBytes(4'000'000));
+  const RunRecords records((dir.Path() / "runs").string());
+  std::filesystem::create_directories(records.Folder());
+  const std::string report = records.NewReportPath();
+  const std::string journal = fleet::Journal::PathFor(report);
+  testing::Fleet cameras({testing::Serving(
+      {.stopReadingAfter = 100000, .hold = std::chrono::seconds(5), .receiveBuffer = 4096})});
+  FleetRunRequest request;
+  request.jobs = {Job("127.0.0.2", firmware)};
+  request.settings.port = cameras.PortNumber();
+
+  const pid_t window = fork();
+  ASSERT_NE(window, -1);
+  if (window == 0) {
+    fleet::FleetObserver quiet;
+    std::atomic<int> stops{0};
+    std::string error;
+    RunRecorded(request, quiet, stops, report, error);
+    _exit(0);
+  }
+  EXPECT_TRUE(
+      testing::WaitUntil([&] { return testing::JournalEvents(journal, "frame-started") == 1; }));
+  ::kill(window, SIGKILL);
+  int status = 0;
+  ::waitpid(window, &status, 0);
+
+  const auto left = records.LeftRuns();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].journal, journal);
+  EXPECT_EQ(left[0].cameras, 1u);
+  EXPECT_EQ(left[0].delivered, 0u);
+  const auto recorded = RunRecords::RecordsOf(left[0]);
+  ASSERT_TRUE(std::holds_alternative<std::vector<CameraRecord>>(recorded));
+  EXPECT_EQ(std::get<std::vector<CameraRecord>>(recorded)[0].outcome, CameraOutcome::Lost);
+
+  std::string error;
+  ASSERT_TRUE(RunRecords::PutAway(left[0], error)) << error;
+  EXPECT_TRUE(records.LeftRuns().empty());
+}
+
+// A run that ends keeps its report in the records, and no journal; only the latest runs stay.
+TEST(RunRecords, AnEndedRunLeavesItsReportAndOnlyTheLatestAreKept) {
+  testing::TempDir dir;
+  const RunRecords records(dir.Path().string());
+  for (std::size_t i = 0; i < RUNS_KEPT + 3; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "run-2026-01-01T00-00-%03zu.json", i);
+    dir.Write(name, {'{', '}'});
+  }
+  testing::Fleet cameras({testing::Absent()});
+  FleetRunRequest request;
+  request.jobs = {Job("127.0.0.2", dir.Write("R7Z42P_a.bin", {1}))};
+  request.settings.port = cameras.PortNumber();
+  const std::string report = records.NewReportPath();
+  fleet::FleetObserver quiet;
+  std::atomic<int> stops{0};
+  std::string error;
+  const auto ended = RunRecorded(request, quiet, stops, report, error);
+  EXPECT_EQ(error, "");
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(report));
+  EXPECT_FALSE(std::filesystem::exists(fleet::Journal::PathFor(report)));
+
+  records.Prune();
+  std::size_t kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    kept += entry.path().filename().string().starts_with("run-") ? 1 : 0;
+  EXPECT_EQ(kept, RUNS_KEPT);
+  EXPECT_TRUE(std::filesystem::exists(report));  // the newest stays
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "run-2026-01-01T00-00-000.json"));
+}
+
+}  // namespace
+}  // namespace tessaro::ui

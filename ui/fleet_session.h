@@ -1,0 +1,177 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fleet/camera_list.h"
+#include "fleet/camera_upload.h"
+#include "fleet/fleet_run.h"
+#include "fleet/report.h"
+#include "fleet/run_progress.h"
+#include "ui/fleet_rows.h"
+
+// What a fleet window does with its list and its runs, free of any toolkit: both windows show a
+// FleetSession and pass the operator's keys and clicks to it; neither decides anything the other
+// would have to copy.
+namespace tessaro::ui {
+
+enum class FleetAction {
+  OpenCsv,
+  SaveCsv,
+  SaveReport,
+  Quit,
+  AddCamera,
+  Remove,
+  Scan,
+  Check,
+  DryRun,
+  Start,
+  Stop,
+  RetryFailed,
+};
+
+enum class FleetMenu { File, Cameras, Run };
+
+// One action as both windows show it: in a menu, on the tool bar, under a key.
+struct FleetActionInfo {
+  FleetAction action;
+  const char* name;  // the action's object name ("actionStart"), how tests and scripts find it
+  int text;          // its text's id (res::FleetTextId)
+  const char* key;   // its key as text ("Ctrl+O", "Shift+F5", "Ins"); empty: none
+  FleetMenu menu;
+  bool separatorBefore;  // in its menu
+  int toolBarGroup;      // 0: not on the tool bar; a separator stands between groups
+};
+std::span<const FleetActionInfo> FleetActions();
+const FleetActionInfo& InfoOf(FleetAction action);
+
+// The run's settings, as the tool bar and the settings give them.
+struct FleetSettings {
+  unsigned port = engine::UPLOAD_PORT;  // for the cameras without a port of their own
+  int jobs = 4;
+  int retries = 0;
+  std::chrono::milliseconds retryDelay = fleet::RETRY_DELAY_FIRST;
+  std::optional<std::uint64_t> maxRate;  // bytes per second for the whole run; empty: no cap
+  std::size_t canary = 0;                // the first cameras that go alone
+  std::string maxFailed;                 // "N" or "N%"; empty: no limit
+};
+
+// A run the window is to start: what the runner needs, in one piece.
+struct FleetRunRequest {
+  fleet::FleetTask task = fleet::FleetTask::Upload;
+  std::vector<fleet::CameraJob> jobs;
+  fleet::UploadSettings settings;
+  int parallel = 4;
+  fleet::RunRules rules;
+};
+
+class FleetSession {
+ public:
+  // ---- The list ----
+  const std::vector<FleetRow>& Rows() const { return m_rows; }
+  std::vector<fleet::CameraJob> Jobs() const;
+  // A new list (a CSV opened): the old rows, their records and the run times go.
+  void ReplaceList(std::vector<fleet::CameraJob> jobs);
+  // Appends cameras once the whole list, old and new, has passed the one check of every list;
+  // otherwise why not, naming the refused camera by its row.
+  std::optional<std::string> TakeCameras(const std::vector<fleet::CameraJob>& incoming);
+  void RemoveRows(std::vector<std::size_t> rows);
+  // The cameras a scan found that the list does not hold yet, on the run's port.
+  std::vector<fleet::CameraJob> Scanned(const std::vector<platform::Ipv4Address>& found,
+                                        const std::string& channelText,
+                                        const std::string& path) const;
+
+  // ---- Settings ----
+  const FleetSettings& Settings() const { return m_settings; }
+  // Why these settings cannot run, or empty; taken only when they can.
+  std::optional<std::string> SetSettings(const FleetSettings& settings);
+  // What a scan connects with: the run's port and the scan's short time-out.
+  fleet::UploadSettings ScanSettings() const;
+
+  // ---- Actions ----
+  // Whether the action can be taken now; `hasSelection`: rows are selected in the list.
+  bool Enabled(FleetAction action, bool hasSelection) const;
+  bool Busy() const { return m_running || m_scanning; }
+  bool Running() const { return m_running; }
+  void SetScanning(bool scanning) { m_scanning = scanning; }
+
+  // ---- Runs ----
+  // The rows a Check, Dry run, Start or Retry failed would run, in list order. Retry failed runs
+  // the rows whose latest run, of the kind that run was, ended without success: after a Check it
+  // checks them again, and never uploads to a camera nobody asked to upload to.
+  std::vector<std::size_t> RowsFor(FleetAction action) const;
+  fleet::FleetTask TaskFor(FleetAction action) const;
+  // The rows among them whose frame was cut short (lost): only these may hold part of a frame,
+  // so the operator is asked before they are sent to again.
+  std::vector<std::size_t> LostAmong(const std::vector<std::size_t>& rows) const;
+  // Begins the run of these rows; empty, with why, when none can run now.
+  std::optional<FleetRunRequest> BeginRun(FleetAction action, const std::vector<std::size_t>& rows,
+                                          std::string& why);
+  // The row of a camera of the running run.
+  std::size_t RowOf(std::size_t camera) const { return m_runRows.at(camera); }
+  std::size_t RunSize() const { return m_runRows.size(); }
+  // The running run's events, by camera; each gives the row it changed.
+  std::size_t Starting(std::size_t camera);
+  std::size_t Connecting(std::size_t camera, int attempt);
+  std::size_t Sending(std::size_t camera, std::uint64_t frameBytes,
+                      std::chrono::steady_clock::time_point now);
+  std::size_t Position(std::size_t camera, int percent, std::chrono::steady_clock::time_point now);
+  std::size_t Pausing(std::size_t camera);
+  std::size_t Message(std::size_t camera, const std::string& text);
+  std::size_t Finished(std::size_t camera, const fleet::CameraRecord& record);
+  // The run has ended, however it ended: every row of it is finished with its record, a camera
+  // that never had its turn `not-started`, which a Retry failed then includes. Gives the rows it
+  // finished, those whose camera never finished during the run.
+  std::vector<std::size_t> Ended(const std::vector<fleet::CameraRecord>& records);
+  // The records of the latest run, in its order.
+  const std::vector<fleet::CameraRecord>& LastRunRecords() const { return m_runRecords; }
+  // Where the running run stands: cameras done, bytes out of all, the time left.
+  fleet::RunProgress::Snapshot Progress(std::chrono::steady_clock::time_point now) const;
+
+  // ---- Saving ----
+  // Why the list or the report may not be written to `path`: it is the opened CSV or a camera's
+  // firmware file. An output never replaces an input.
+  std::optional<std::string> OutputRefusal(const std::string& path) const;
+  void ListOpenedFrom(const std::string& path) { m_listPath = path; }
+  // The report of every row's latest record. During a run it is asked for once the run ends.
+  std::string ReportText() const;
+  void ReportSaved() { m_reportUnsaved = false; }
+  bool ReportUnsaved() const { return m_reportUnsaved; }
+  // Save report during a run: the path waits for the run's end, so that no running camera is
+  // written as one that never started.
+  void SaveReportWhenEnded(std::string path) { m_pendingReport = std::move(path); }
+  std::optional<std::string> TakePendingReport();
+
+  // ---- Closing ----
+  enum class Closing {
+    Close,          // nothing is lost
+    AskStopRun,     // a run is going: stop it (both stops) and close once it ended?
+    AskUnsaved,     // the latest runs' report was never saved: close anyway?
+    WaitForTheRun,  // already stopping; the window closes once the run has ended
+  };
+  Closing WhenClosing() const;
+  // The operator said to stop and close.
+  void CloseWhenIdle() { m_closeWhenIdle = true; }
+  bool ClosesWhenIdle() const { return m_closeWhenIdle; }
+
+ private:
+  std::vector<FleetRow> m_rows;
+  FleetSettings m_settings;
+  std::string m_listPath;
+  bool m_running = false, m_scanning = false, m_closeWhenIdle = false;
+  bool m_reportUnsaved = false;
+  std::optional<std::string> m_pendingReport;
+  fleet::FleetTask m_runTask = fleet::FleetTask::Upload;
+  std::optional<fleet::FleetTask> m_lastTask;  // the kind of the latest run
+  std::vector<std::size_t> m_runRows;
+  std::vector<fleet::CameraRecord> m_runRecords;
+  std::vector<bool> m_runFinished;
+  std::optional<fleet::RunProgress> m_progress;
+  std::optional<std::chrono::system_clock::time_point> m_firstRunStarted, m_lastRunFinished;
+};
+
+}  // namespace tessaro::ui

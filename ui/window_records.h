@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fleet/fleet_run.h"
+#include "fleet/report.h"
+#include "ui/fleet_session.h"
+
+// The fleet windows' own records: every window run is journaled as the command line journals a
+// batch, under the user's state folder, and its report is kept there once it ends (the latest
+// RUNS_KEPT runs). A window that did not end (a crash, SIGKILL, a power cut) leaves its journal,
+// which the next window offers.
+namespace tessaro::ui {
+
+inline constexpr std::size_t RUNS_KEPT = 50;
+
+class RunRecords {
+ public:
+  explicit RunRecords(std::string folder) : m_folder(std::move(folder)) {}
+  // This user's records: the state folder's `runs` folder; empty, with why, when it cannot be
+  // made.
+  static std::optional<RunRecords> ForThisUser(std::string& error);
+  const std::string& Folder() const { return m_folder; }
+
+  // Where a run beginning now keeps its report (and, beside it, its journal).
+  std::string NewReportPath() const;
+
+  // A run whose window ended before it did: its journal, held by nobody.
+  struct LeftRun {
+    std::string journal;
+    std::size_t cameras = 0, delivered = 0;
+  };
+  std::vector<LeftRun> LeftRuns() const;
+  // The left run's cameras as a report would list them; empty, with why, when unreadable.
+  static std::variant<std::vector<fleet::CameraRecord>, fleet::ListError> RecordsOf(
+      const LeftRun& run);
+  // The left run, dealt with: its journal is kept as `….journal.seen`, offered no more.
+  static bool PutAway(const LeftRun& run, std::string& error);
+
+  // Removes all but the latest RUNS_KEPT runs' records.
+  void Prune() const;
+
+ private:
+  std::string m_folder;
+};
+
+// Runs a window's run on the caller's thread with its journal at `reportPath`'s, then writes the
+// report there and removes the journal; what both windows' runners call. A journal that cannot be
+// begun does not stop the run: `recordError` says why the run has no record of its own.
+std::vector<fleet::CameraRecord> RunRecorded(const FleetRunRequest& request,
+                                             fleet::FleetObserver& observer,
+                                             const std::atomic<int>& stops,
+                                             const std::string& reportPath,
+                                             std::string& recordError);
+
+}  // namespace tessaro::ui
