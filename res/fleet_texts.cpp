@@ -8,7 +8,7 @@ namespace {
 
 // The Korean texts are those of the Qt fleet window's translation. A file filter is a list of
 // name and pattern pairs, separated by '|', which the window turns into the NULs Windows wants.
-constexpr std::array<FleetText, 65> kTexts{{
+constexpr std::array<FleetText, 73> kTexts{{
     {IDS_FLEET_TITLE, "Tessaro fleet", "Tessaro 다중 카메라"},
     {IDS_FLEET_TITLE_RUNNING, "Tessaro fleet (running)", "Tessaro 다중 카메라 (실행 중)"},
     {IDS_MENU_FILE, "&File", "파일(&F)"},
@@ -79,6 +79,25 @@ constexpr std::array<FleetText, 65> kTexts{{
     {IDS_SCAN_ENDED, "Scan ended; cameras answering: %1", "검색 끝: 응답한 카메라 %1대"},
     {IDS_LABEL_JOBS, "&Jobs:", "동시 작업(&J):"},
     {IDS_LABEL_PORT, "&Port:", "포트(&P):"},
+    {IDS_COLUMN_PORT, "Port", "포트"},
+    {IDS_ASK_LOST,
+     "The connection to %1 failed while the frame was going out: the camera may hold part of it. "
+     "Send the whole frame again?",
+     "%1: 프레임을 보내는 중에 연결이 끊겨 카메라에 일부만 들어갔을 수 있습니다. 프레임 전체를 "
+     "다시 보낼까요?"},
+    {IDS_ASK_UNSAVED,
+     "The report of this window's runs was not saved; a copy is kept in %1. Close anyway?",
+     "이 창의 실행 보고서를 저장하지 않았습니다. 사본은 %1에 있습니다. 그래도 닫을까요?"},
+    {IDS_LEFT_RUN,
+     "A fleet window ended during a run; its journal is %1.\n%2\n\nYes: retry those not "
+     "delivered. No: save its report. Cancel: put it away.",
+     "실행 중에 끝난 창이 있습니다. 기록 파일: %1\n%2\n\n예: 전달되지 않은 카메라에 다시 "
+     "보냅니다. 아니요: 보고서를 저장합니다. 취소: 치워 둡니다."},
+    {IDS_LEFT_RUN_COUNTS, "Delivered: %1; not delivered: %2.", "전달됨: %1대, 전달 안 됨: %2대."},
+    {IDS_REPORT_WHEN_ENDED, "The report goes to %1 when the run ends.",
+     "실행이 끝나면 보고서를 %1에 저장합니다."},
+    {IDS_NO_RECORD, "no record of this run was kept: %1", "이 실행의 기록을 남기지 못했습니다: %1"},
+    {IDS_SETTINGS_REFUSED, "The settings cannot be used: %1", "이 설정은 쓸 수 없습니다: %1"},
 }};
 
 }  // namespace

@@ -74,6 +74,14 @@ enum FleetTextId : int {
   IDS_SCAN_ENDED,  // %1 how many answered
   IDS_LABEL_JOBS,
   IDS_LABEL_PORT,
+  IDS_COLUMN_PORT,
+  IDS_ASK_LOST,           // %1 the cameras
+  IDS_ASK_UNSAVED,        // %1 the folder of the window's records
+  IDS_LEFT_RUN,           // %1 the journal, %2 IDS_LEFT_RUN_COUNTS
+  IDS_LEFT_RUN_COUNTS,    // %1 delivered, %2 not
+  IDS_REPORT_WHEN_ENDED,  // %1 the report
+  IDS_NO_RECORD,          // %1 why
+  IDS_SETTINGS_REFUSED,   // %1 why
 };
 
 struct FleetText {

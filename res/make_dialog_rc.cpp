@@ -34,6 +34,10 @@ std::string Quoted(const char* text) {
       out += "\"\"";
     else if (*c == '\t')
       out += "\\t";  // the menus' key column
+    else if (*c == '\n')
+      out += "\\n";  // a message's lines
+    else if (*c == '\\')
+      out += "\\\\";
     else
       out += *c;
   }

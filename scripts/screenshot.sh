@@ -73,7 +73,7 @@ ip,channel,file
 127.0.0.6,1,R7Z42P_fw.bin
 CSV
 
-"$bin/tessaro-fleet" --port "$port" --jobs 4 "$work/site.csv" &
+XDG_STATE_HOME="$work/state" "$bin/tessaro-fleet" --port "$port" --jobs 4 "$work/site.csv" &
 pids+=($!)
 window=$(window_of "${pids[-1]}")
 [ -n "$window" ] || { echo "the fleet window never showed" >&2; exit 1; }

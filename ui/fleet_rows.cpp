@@ -27,19 +27,6 @@ RowState StateAfter(fleet::CameraOutcome outcome) {
   return RowState::Queued;
 }
 
-bool EndedWithoutTheFrame(const FleetRow& row) {
-  if (!row.record || row.delivered) return false;
-  switch (row.record->outcome) {
-    case fleet::CameraOutcome::ConnectFailed:
-    case fleet::CameraOutcome::RefusedFile:
-    case fleet::CameraOutcome::Lost:
-    case fleet::CameraOutcome::NotStarted:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 const char* RowStateName(RowState state) {
@@ -127,20 +114,6 @@ void RowFinished(FleetRow& row, const fleet::CameraRecord& record) {
   row.record = record;
 }
 
-std::vector<std::size_t> RowsToStart(const std::vector<FleetRow>& rows) {
-  std::vector<std::size_t> which;
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (!rows[i].delivered) which.push_back(i);
-  return which;
-}
-
-std::vector<std::size_t> RowsToRetry(const std::vector<FleetRow>& rows) {
-  std::vector<std::size_t> which;
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (EndedWithoutTheFrame(rows[i])) which.push_back(i);
-  return which;
-}
-
 std::vector<fleet::CameraJob> JobsOf(const std::vector<FleetRow>& rows,
                                      const std::vector<std::size_t>& which) {
   std::vector<fleet::CameraJob> jobs;
@@ -162,23 +135,6 @@ std::vector<fleet::CameraRecord> ReportRecords(const std::vector<FleetRow>& rows
     records.push_back(never);
   }
   return records;
-}
-
-std::vector<fleet::CameraJob> ScannedJobs(const std::vector<FleetRow>& rows,
-                                          const std::vector<platform::Ipv4Address>& found,
-                                          const std::string& channelText, const std::string& path) {
-  std::vector<fleet::CameraJob> jobs;
-  for (const platform::Ipv4Address& address : found) {
-    if (std::any_of(rows.begin(), rows.end(),
-                    [&](const FleetRow& row) { return row.job.address == address; }))
-      continue;
-    fleet::CameraJob job;
-    job.ip = platform::FormatDottedQuad(address);
-    job.channelText = channelText;
-    job.path = path;
-    jobs.push_back(job);
-  }
-  return jobs;
 }
 
 std::string ShortSha256(const std::string& sha256) { return sha256.substr(0, 12); }

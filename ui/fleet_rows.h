@@ -11,8 +11,8 @@
 #include "fleet/report.h"
 #include "platform/ipv4_address.h"
 
-// What the fleet window decides about its rows, free of any toolkit: which state a row shows,
-// how a run's events change it, and which rows a Start or a Retry sends to.
+// What a fleet window's row shows, free of any toolkit: which state a row is in and how a run's
+// events change it. The session (ui/fleet_session.h) decides which rows a run takes.
 namespace tessaro::ui {
 
 enum class RowState {
@@ -58,20 +58,9 @@ void RowPausing(FleetRow& row);
 void RowMessage(FleetRow& row, const std::string& text);
 void RowFinished(FleetRow& row, const fleet::CameraRecord& record);
 
-// The rows a Start sends to: every one the frame has not reached yet.
-std::vector<std::size_t> RowsToStart(const std::vector<FleetRow>& rows);
-// The rows a Retry sends to: those whose latest run ended without the frame arriving.
-std::vector<std::size_t> RowsToRetry(const std::vector<FleetRow>& rows);
-
 // The jobs of these rows, in the order given.
 std::vector<fleet::CameraJob> JobsOf(const std::vector<FleetRow>& rows,
                                      const std::vector<std::size_t>& which);
-
-// The cameras a scan found that the list does not hold yet, each to get this channel and file.
-// A camera already listed stays as it is.
-std::vector<fleet::CameraJob> ScannedJobs(const std::vector<FleetRow>& rows,
-                                          const std::vector<platform::Ipv4Address>& found,
-                                          const std::string& channelText, const std::string& path);
 
 // Each row's latest record, or a not-started one for a row that never ran: the whole list, as the
 // report lists it.

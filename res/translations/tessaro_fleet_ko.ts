@@ -19,8 +19,8 @@
         <translation>여러 네트워크 카메라에 펌웨어를 올립니다.</translation>
     </message>
     <message>
-        <source>A camera list to open: ip,channel,file per row.</source>
-        <translation>열 카메라 목록: 한 줄에 ip,채널,파일.</translation>
+        <source>A camera list to open: ip,channel,file or ip,channel,file,port per row.</source>
+        <translation>열 카메라 목록: 한 줄에 ip,채널,파일 또는 ip,채널,파일,포트.</translation>
     </message>
     <message>
         <source>The cameras&apos; TCP port.</source>
@@ -112,6 +112,10 @@
     <message>
         <source>Message</source>
         <translation>메시지</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>포트</translation>
     </message>
 </context>
 <context>
@@ -280,8 +284,8 @@
         <translation>동시 작업(&amp;J):</translation>
     </message>
     <message>
-        <source>The cameras&apos; TCP port</source>
-        <translation>카메라의 TCP 포트</translation>
+        <source>The cameras&apos; TCP port, for those without a port of their own</source>
+        <translation>자기 포트가 없는 카메라의 TCP 포트</translation>
     </message>
     <message>
         <source>&amp;Port:</source>
@@ -294,6 +298,92 @@
     <message>
         <source>Reports (*.json)</source>
         <translation>보고서 (*.json)</translation>
+    </message>
+    <message>
+        <source>Runs keep no record of their own: %1</source>
+        <translation>실행 기록을 남길 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>Max rate &quot;%1&quot; is no rate (bytes per second, k, M or G as powers of 1024)</source>
+        <translation>최대 속도 &quot;%1&quot;은(는) 속도가 아닙니다 (초당 바이트, k·M·G는 1024의 거듭제곱)</translation>
+    </message>
+    <message>
+        <source>The settings cannot be used: %1</source>
+        <translation>이 설정은 쓸 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>The connection to %1 failed while the frame was going out: the camera may hold part of it. Send the whole frame again?</source>
+        <translation>%1: 프레임을 보내는 중에 연결이 끊겨 카메라에 일부만 들어갔을 수 있습니다. 프레임 전체를 다시 보낼까요?</translation>
+    </message>
+    <message>
+        <source>no record of this run was kept: %1</source>
+        <translation>이 실행의 기록을 남기지 못했습니다: %1</translation>
+    </message>
+    <message>
+        <source>The report goes to %1 when the run ends.</source>
+        <translation>실행이 끝나면 보고서를 %1에 저장합니다.</translation>
+    </message>
+    <message>
+        <source>A fleet window ended during a run; its journal is %1.
+%2 of its %3 cameras were delivered; %4 were not.</source>
+        <translation>실행 중에 끝난 창이 있습니다. 기록 파일: %1
+카메라 %3대 중 %2대에 전달했고 %4대에는 전달하지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>Retry those not delivered</source>
+        <translation>전달 안 된 카메라에 다시 보내기</translation>
+    </message>
+    <message>
+        <source>Save its report...</source>
+        <translation>보고서 저장...</translation>
+    </message>
+    <message>
+        <source>Put it away</source>
+        <translation>치워 두기</translation>
+    </message>
+    <message>
+        <source>The report of this window&apos;s runs was not saved; a copy is kept in %1. Close anyway?</source>
+        <translation>이 창의 실행 보고서를 저장하지 않았습니다. 사본은 %1에 있습니다. 그래도 닫을까요?</translation>
+    </message>
+    <message>
+        <source>no folder</source>
+        <translation>폴더 없음</translation>
+    </message>
+    <message>
+        <source>Retr&amp;ies:</source>
+        <translation>재시도(&amp;I):</translation>
+    </message>
+    <message>
+        <source>Connects tried again after a refused one: 1 s, then twice as long each time</source>
+        <translation>연결이 거부되면 다시 시도할 횟수: 1초 뒤, 그다음부터는 매번 두 배 기다립니다</translation>
+    </message>
+    <message>
+        <source>Ca&amp;nary:</source>
+        <translation>먼저 보낼 카메라(&amp;N):</translation>
+    </message>
+    <message>
+        <source>The first cameras of the list go first, alone; the rest only if all of them were delivered</source>
+        <translation>목록의 앞쪽 카메라에 먼저 보내고, 모두 전달되어야 나머지에 보냅니다</translation>
+    </message>
+    <message>
+        <source>Max fai&amp;led:</source>
+        <translation>최대 실패(&amp;L):</translation>
+    </message>
+    <message>
+        <source>Once this many cameras failed (N or N%), no further camera starts</source>
+        <translation>이만큼 실패하면(N 또는 N%) 더 이상 새 카메라를 시작하지 않습니다</translation>
+    </message>
+    <message>
+        <source>Max r&amp;ate:</source>
+        <translation>최대 속도(&amp;A):</translation>
+    </message>
+    <message>
+        <source>The whole run&apos;s sending rate, bytes per second (k, M, G: powers of 1024)</source>
+        <translation>실행 전체의 전송 속도, 초당 바이트 (k·M·G는 1024의 거듭제곱)</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>없음</translation>
     </message>
 </context>
 <context>

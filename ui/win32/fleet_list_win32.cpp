@@ -14,17 +14,29 @@ namespace tessaro::ui::win32 {
 
 namespace {
 
-enum Column { Address, Channel, File, State, Acknowledged, Rate, Attempts, Message, ColumnCount };
+enum Column {
+  Address,
+  Port,
+  Channel,
+  File,
+  State,
+  Acknowledged,
+  Rate,
+  Attempts,
+  Message,
+  ColumnCount
+};
 
 struct ColumnLayout {
   int title;
   int width;  // pixels at 96 DPI
 };
 constexpr ColumnLayout kColumns[ColumnCount] = {
-    {res::IDS_COLUMN_ADDRESS, 100},      {res::IDS_COLUMN_CHANNEL, 60},
-    {res::IDS_COLUMN_FILE, 140},         {res::IDS_COLUMN_STATE, 100},
-    {res::IDS_COLUMN_ACKNOWLEDGED, 130}, {res::IDS_COLUMN_RATE, 60},
-    {res::IDS_COLUMN_ATTEMPTS, 60},      {res::IDS_COLUMN_MESSAGE, 260},
+    {res::IDS_COLUMN_ADDRESS, 100}, {res::IDS_COLUMN_PORT, 50},
+    {res::IDS_COLUMN_CHANNEL, 60},  {res::IDS_COLUMN_FILE, 140},
+    {res::IDS_COLUMN_STATE, 100},   {res::IDS_COLUMN_ACKNOWLEDGED, 130},
+    {res::IDS_COLUMN_RATE, 60},     {res::IDS_COLUMN_ATTEMPTS, 60},
+    {res::IDS_COLUMN_MESSAGE, 260},
 };
 
 std::string FileName(const std::string& path) {
@@ -55,7 +67,7 @@ HWND FleetList::Create(HWND parent, int id) {
 }
 
 void FleetList::Reset() {
-  ListView_SetItemCountEx(m_list, static_cast<int>(m_rows.size()), 0);
+  ListView_SetItemCountEx(m_list, static_cast<int>(m_session.Rows().size()), 0);
   ::InvalidateRect(m_list, nullptr, TRUE);
 }
 
@@ -65,7 +77,10 @@ void FleetList::RefreshRow(std::size_t row) {
 
 std::vector<std::size_t> FleetList::SelectedRows() const {
   std::vector<std::size_t> rows;
-  for (int item = ListView_GetNextItem(m_list, -1, LVNI_SELECTED); item >= 0;
+  if (m_list == nullptr) return rows;
+  // Each next item lies further down; a list that answers otherwise ends the walk.
+  for (int item = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
+       item >= 0 && (rows.empty() || static_cast<std::size_t>(item) > rows.back());
        item = ListView_GetNextItem(m_list, item, LVNI_SELECTED))
     rows.push_back(static_cast<std::size_t>(item));
   return rows;
@@ -86,12 +101,15 @@ LRESULT FleetList::OnNotify(NMHDR* header) {
 void FleetList::GetText(NMLVDISPINFOW* info) {
   if (!(info->item.mask & LVIF_TEXT)) return;
   const auto index = static_cast<std::size_t>(info->item.iItem);
-  if (index >= m_rows.size()) return;
-  const FleetRow& row = m_rows[index];
+  if (index >= m_session.Rows().size()) return;
+  const FleetRow& row = m_session.Rows()[index];
   std::string text;
   switch (info->item.iSubItem) {
     case Address:
       text = row.job.ip;
+      break;
+    case Port:
+      text = std::to_string(fleet::PortOf(row.job, m_session.Settings().port));
       break;
     case Channel:
       text = row.job.channelText;
@@ -133,10 +151,10 @@ LRESULT FleetList::OnCustomDraw(NMLVCUSTOMDRAW* draw) {
       return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
       const auto index = static_cast<std::size_t>(draw->nmcd.dwItemSpec);
-      if (draw->iSubItem != Acknowledged || index >= m_rows.size()) return CDRF_DODEFAULT;
+      if (draw->iSubItem != Acknowledged || index >= m_session.Rows().size()) return CDRF_DODEFAULT;
       RECT cell{};
       ListView_GetSubItemRect(m_list, static_cast<int>(index), Acknowledged, LVIR_BOUNDS, &cell);
-      DrawBar(draw->nmcd.hdc, cell, m_rows[index].percent);
+      DrawBar(draw->nmcd.hdc, cell, m_session.Rows()[index].percent);
       return CDRF_SKIPDEFAULT;
     }
     default:

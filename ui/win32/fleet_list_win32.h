@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/fleet_rows.h"
+#include "ui/fleet_session.h"
 
 namespace tessaro::ui::win32 {
 
@@ -15,7 +15,7 @@ namespace tessaro::ui::win32 {
 // each, with a progress bar per row drawn in custom draw with the theme's progress parts.
 class FleetList {
  public:
-  explicit FleetList(const std::vector<FleetRow>& rows) : m_rows(rows) {}
+  explicit FleetList(const FleetSession& session) : m_session(session) {}
 
   HWND Create(HWND parent, int id);
   HWND Handle() const { return m_list; }
@@ -32,7 +32,7 @@ class FleetList {
   LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
   void DrawBar(HDC dc, RECT cell, int percent);
 
-  const std::vector<FleetRow>& m_rows;
+  const FleetSession& m_session;
   HWND m_list = nullptr;
   std::wstring m_text;  // the text last handed to the list, which keeps only a pointer
 };

@@ -48,6 +48,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 
   if (!window.Create(show)) return 1;
   if (!csv.empty()) window.OpenCsv(csv);
+  // What a window that did not end left is offered once this one is up.
+  window.OfferLeftRuns();
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (::TranslateAcceleratorW(window.Handle(), window.Accelerators(), &message)) continue;

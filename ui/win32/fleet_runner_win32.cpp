@@ -1,5 +1,7 @@
 #include "ui/win32/fleet_runner_win32.h"
 
+#include "ui/window_records.h"
+
 namespace tessaro::ui::win32 {
 
 namespace {
@@ -11,11 +13,19 @@ FleetEvent Event(FleetEvent::Kind kind, std::size_t camera) {
   return event;
 }
 
-// The window owns each event once it is posted.
+// The window owns each event once it is posted. Progress may be dropped when the window's queue
+// is full (the next position says more); an end, a stop or the run's end waits for room, for as
+// long as the window is there, or the window would wait for it for ever.
 void Post(HWND window, FleetEvent event) {
+  using Kind = FleetEvent::Kind;
+  const bool mustArrive = event.kind == Kind::Finished || event.kind == Kind::Stopping ||
+                          event.kind == Kind::Ended || event.kind == Kind::ScanEnded;
   auto posted = std::make_unique<FleetEvent>(std::move(event));
-  if (::PostMessageW(window, WM_APP_FLEET_EVENT, 0, reinterpret_cast<LPARAM>(posted.get())))
-    posted.release();
+  while (!::PostMessageW(window, WM_APP_FLEET_EVENT, 0, reinterpret_cast<LPARAM>(posted.get()))) {
+    if (!mustArrive || !::IsWindow(window)) return;
+    ::Sleep(10);
+  }
+  posted.release();
 }
 
 // Hears the run on its threads and posts each event to the window, in order, never waiting for
@@ -72,17 +82,17 @@ FleetRunner::~FleetRunner() {
   m_thread.join();
 }
 
-void FleetRunner::Start(std::vector<fleet::CameraJob> jobs, fleet::UploadSettings settings,
-                        fleet::FleetTask task, int parallel) {
+void FleetRunner::Start(FleetRunRequest request, std::string reportPath) {
   m_stops = 0;
-  m_thread =
-      std::thread([this, jobs = std::move(jobs), settings = std::move(settings), task, parallel] {
-        PostingObserver observer(m_window);
-        auto records = fleet::RunFleet(jobs, settings, task, parallel, observer, m_stops);
-        FleetEvent ended = Event(FleetEvent::Kind::Ended, 0);
-        ended.records = std::move(records);
-        observer.Post(std::move(ended));
-      });
+  m_thread = std::thread([this, request = std::move(request), reportPath = std::move(reportPath)] {
+    PostingObserver observer(m_window);
+    std::string recordError;
+    auto records = RunRecorded(request, observer, m_stops, reportPath, recordError);
+    FleetEvent ended = Event(FleetEvent::Kind::Ended, 0);
+    ended.records = std::move(records);
+    ended.text = std::move(recordError);
+    observer.Post(std::move(ended));
+  });
 }
 
 void FleetRunner::Join() {

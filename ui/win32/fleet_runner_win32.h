@@ -10,6 +10,7 @@
 
 #include "fleet/fleet_run.h"
 #include "fleet/scan.h"
+#include "ui/fleet_session.h"
 
 namespace tessaro::ui::win32 {
 
@@ -32,7 +33,7 @@ struct FleetEvent {
   std::size_t camera = 0;  // counted in the run's list
   int value = 0;           // the attempt, the position, the stop level
   std::uint64_t frameBytes = 0;
-  std::string text;
+  std::string text;  // a message; with Ended, why the run kept no record of its own
   fleet::CameraRecord record;
   std::vector<fleet::CameraRecord> records;      // with Ended
   std::size_t scanned = 0, scanTotal = 0;        // with Scanned
@@ -43,7 +44,8 @@ struct FleetEvent {
 inline constexpr UINT WM_APP_FLEET_EVENT = WM_APP + 20;
 
 // Runs a fleet task on a thread of its own, posting each event to `window`: the window never
-// waits on a camera.
+// waits on a camera. A camera's progress may be dropped when the window's queue is full; its end,
+// a stop and the run's end never are.
 class FleetRunner {
  public:
   explicit FleetRunner(HWND window) : m_window(window) {}
@@ -51,8 +53,9 @@ class FleetRunner {
   ~FleetRunner();
 
   bool IsRunning() const { return m_thread.joinable(); }
-  void Start(std::vector<fleet::CameraJob> jobs, fleet::UploadSettings settings,
-             fleet::FleetTask task, int parallel);
+  // Runs the request, journaled beside `reportPath` and reported there once it ends (empty: no
+  // record of its own).
+  void Start(FleetRunRequest request, std::string reportPath);
   // The first call starts no further camera; the second aborts the running ones.
   void Stop() { ++m_stops; }
   // After the Ended event: the thread is done.

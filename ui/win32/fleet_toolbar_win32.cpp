@@ -131,6 +131,13 @@ void FleetToolBar::Enable(WORD command, bool enabled) {
   ::SendMessageW(m_bar, TB_ENABLEBUTTON, command, MAKELPARAM(enabled ? TRUE : FALSE, 0));
 }
 
+void FleetToolBar::EnableSettings(bool enabled) {
+  for (HWND arrows : {m_jobs, m_port}) {
+    ::EnableWindow(arrows, enabled);
+    ::EnableWindow(reinterpret_cast<HWND>(::SendMessageW(arrows, UDM_GETBUDDY, 0, 0)), enabled);
+  }
+}
+
 int FleetToolBar::Jobs() const {
   BOOL failed = FALSE;
   const auto jobs =

@@ -18,6 +18,8 @@ class FleetToolBar {
   HWND Handle() const { return m_bar; }
   int Height() const;
   void Enable(WORD command, bool enabled);
+  // The number boxes: they take no input while a run uses their numbers.
+  void EnableSettings(bool enabled);
 
   int Jobs() const;
   unsigned Port() const;

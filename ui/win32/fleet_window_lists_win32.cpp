@@ -47,20 +47,17 @@ std::wstring ChooseFile(HWND owner, bool save, int title, int filter, const wcha
 }  // namespace
 
 void FleetWindow::OpenCsv(const std::wstring& path) {
+  if (IsBusy()) return;
   const std::string utf8 = platform::NarrowToUtf8(path);
-  fleet::CameraList list = fleet::ReadBatchFile(utf8);
+  fleet::CameraList list = fleet::ReadBatchFile(utf8, m_session.Settings().port);
   if (const auto* error = std::get_if<fleet::ListError>(&list)) {
     ShowError(FleetText(res::IDS_CANNOT_READ, path, platform::WidenUtf8(error->text)));
     return;
   }
-  m_rows.clear();
-  for (fleet::CameraJob& job : std::get<std::vector<fleet::CameraJob>>(list)) {
-    FleetRow row;
-    row.job = std::move(job);
-    m_rows.push_back(std::move(row));
-  }
+  m_session.ReplaceList(std::move(std::get<std::vector<fleet::CameraJob>>(list)));
+  m_session.ListOpenedFrom(utf8);
   m_list.Reset();
-  SetStatus(FleetText(res::IDS_CAMERAS_FROM, path, std::to_wstring(m_rows.size())));
+  SetStatus(FleetText(res::IDS_CAMERAS_FROM, path, std::to_wstring(m_session.Rows().size())));
   UpdateActions();
 }
 
@@ -74,41 +71,47 @@ void FleetWindow::SaveCsv() {
   const std::wstring path =
       ChooseFile(m_window, true, res::IDS_SAVE_CSV, res::IDS_FILTER_CSV, L"csv");
   if (path.empty()) return;
-  std::vector<fleet::CameraJob> jobs;
-  for (const FleetRow& row : m_rows) jobs.push_back(row.job);
+  const std::string utf8 = platform::NarrowToUtf8(path);
   std::string error;
-  if (!fleet::WriteReport(platform::NarrowToUtf8(path), fleet::FormatBatch(jobs), error))
+  if (const auto refusal = m_session.OutputRefusal(utf8))
+    error = *refusal;
+  else if (fleet::WriteReport(utf8, fleet::FormatBatch(m_session.Jobs()), error))
+    m_session.ListOpenedFrom(utf8);
+  if (!error.empty()) ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(error)));
+}
+
+void FleetWindow::WriteReportTo(const std::wstring& path) {
+  std::string error;
+  if (!fleet::WriteReport(platform::NarrowToUtf8(path), m_session.ReportText(), error)) {
     ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(error)));
+    return;
+  }
+  m_session.ReportSaved();
 }
 
 void FleetWindow::SaveReport() {
   const std::wstring path =
       ChooseFile(m_window, true, res::IDS_SAVE_REPORT, res::IDS_FILTER_REPORT, L"json");
   if (path.empty()) return;
-  const auto now = std::chrono::system_clock::now();
-  const std::string json = fleet::ReportJson(ReportRecords(m_rows), m_firstRunStarted.value_or(now),
-                                             m_lastRunFinished.value_or(now));
-  std::string error;
-  if (!fleet::WriteReport(platform::NarrowToUtf8(path), json, error))
-    ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(error)));
+  if (const auto refusal = m_session.OutputRefusal(platform::NarrowToUtf8(path))) {
+    ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(*refusal)));
+    return;
+  }
+  if (m_session.Running()) {
+    // Running cameras have no outcome yet: the report is written once they have.
+    m_session.SaveReportWhenEnded(platform::NarrowToUtf8(path));
+    SetStatus(FleetText(res::IDS_REPORT_WHEN_ENDED, path));
+    UpdateActions();
+    return;
+  }
+  WriteReportTo(path);
 }
 
 bool FleetWindow::TakeCameras(const std::vector<fleet::CameraJob>& incoming) {
-  std::vector<fleet::CameraJob> jobs;
-  for (const FleetRow& row : m_rows) jobs.push_back(row.job);
-  jobs.insert(jobs.end(), incoming.begin(), incoming.end());
-  // The same check as a CSV file: an address twice or a bad channel is refused.
-  fleet::CameraList checked = fleet::CheckCameraList(std::move(jobs), "entry");
-  if (const auto* error = std::get_if<fleet::ListError>(&checked)) {
-    ShowError(FleetText(res::IDS_CANNOT_ADD, platform::WidenUtf8(error->text)));
+  // The same check as a CSV file, naming a refused camera by its row.
+  if (const auto refusal = m_session.TakeCameras(incoming)) {
+    ShowError(FleetText(res::IDS_CANNOT_ADD, platform::WidenUtf8(*refusal)));
     return false;
-  }
-  const auto& accepted = std::get<std::vector<fleet::CameraJob>>(checked);
-  for (auto job = accepted.end() - static_cast<std::ptrdiff_t>(incoming.size());
-       job != accepted.end(); ++job) {
-    FleetRow row;
-    row.job = *job;
-    m_rows.push_back(std::move(row));
   }
   m_list.Reset();
   UpdateActions();
@@ -116,11 +119,13 @@ bool FleetWindow::TakeCameras(const std::vector<fleet::CameraJob>& incoming) {
 }
 
 void FleetWindow::AddCamera() {
+  if (IsBusy()) return;
   if (const std::optional<fleet::CameraJob> job = AskForCamera(m_instance, m_window))
     TakeCameras({*job});
 }
 
 void FleetWindow::Scan() {
+  if (IsBusy() || !ApplySettings()) return;
   const std::optional<fleet::CameraJob> asked = AskForScan(m_instance, m_window);
   if (!asked) return;
   const auto range = fleet::ParseAddressRange(asked->ip);
@@ -130,27 +135,62 @@ void FleetWindow::Scan() {
   }
   m_scanChannel = asked->channelText;
   m_scanFile = asked->path;
-  fleet::UploadSettings settings = Settings();
-  settings.connectTimeout = fleet::SCAN_CONNECT_TIMEOUT;
-  m_scanner->Start(std::get<fleet::AddressRange>(range), settings);
+  m_scanner->Start(std::get<fleet::AddressRange>(range), m_session.ScanSettings());
+  m_session.SetScanning(true);
   UpdateActions();
 }
 
 void FleetWindow::ScanEnded(const std::vector<platform::Ipv4Address>& addresses) {
-  const auto incoming = ScannedJobs(m_rows, addresses, m_scanChannel, m_scanFile);
+  m_session.SetScanning(false);
+  const auto incoming = m_session.Scanned(addresses, m_scanChannel, m_scanFile);
   SetStatus(FleetText(res::IDS_SCAN_ENDED, std::to_wstring(addresses.size())));
   if (!incoming.empty()) TakeCameras(incoming);
   UpdateActions();
-  if (m_closeWhenIdle && !IsBusy()) ::DestroyWindow(m_window);
+  if (m_session.ClosesWhenIdle() && !IsBusy()) ::DestroyWindow(m_window);
 }
 
 void FleetWindow::RemoveSelected() {
-  std::vector<std::size_t> selected = m_list.SelectedRows();
-  for (auto row = selected.rbegin(); row != selected.rend(); ++row)
-    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(*row));
+  if (IsBusy()) return;
+  m_session.RemoveRows(m_list.SelectedRows());
   ListView_SetItemState(m_list.Handle(), -1, 0, LVIS_SELECTED);
   m_list.Reset();
   UpdateActions();
+}
+
+void FleetWindow::OfferLeftRuns() {
+  if (!m_records) return;
+  for (const RunRecords::LeftRun& run : m_records->LeftRuns()) {
+    const std::wstring counts = FleetText(res::IDS_LEFT_RUN_COUNTS, std::to_wstring(run.delivered),
+                                          std::to_wstring(run.cameras - run.delivered));
+    const int answer = ::MessageBoxW(
+        m_window, FleetText(res::IDS_LEFT_RUN, platform::WidenUtf8(run.journal), counts).c_str(),
+        FleetText(res::IDS_FLEET_TITLE).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+    std::string error;
+    const auto records = RunRecords::RecordsOf(run);
+    const auto* list = std::get_if<std::vector<fleet::CameraRecord>>(&records);
+    if (!list) {
+      error = std::get<fleet::ListError>(records).text;
+    } else if (answer == IDYES) {
+      std::vector<fleet::CameraJob> jobs;
+      for (const fleet::CameraRecord& record : *list)
+        if (record.outcome != fleet::CameraOutcome::Delivered) jobs.push_back(record.job);
+      m_session.ReplaceList(std::move(jobs));
+      m_list.Reset();
+      RunRecords::PutAway(run, error);
+      Run(FleetAction::Start);
+      return;  // one run at a time; the others are offered at the next start
+    } else if (answer == IDNO) {
+      const std::wstring path =
+          ChooseFile(m_window, true, res::IDS_SAVE_REPORT, res::IDS_FILTER_REPORT, L"json");
+      const auto now = std::chrono::system_clock::now();
+      if (!path.empty() && fleet::WriteReport(platform::NarrowToUtf8(path),
+                                              fleet::ReportJson(*list, now, now), error))
+        RunRecords::PutAway(run, error);
+    } else {
+      RunRecords::PutAway(run, error);
+    }
+    if (!error.empty()) ShowError(platform::WidenUtf8(error));
+  }
 }
 
 }  // namespace tessaro::ui::win32

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "fleet/report.h"
 #include "platform/utf16.h"
@@ -21,33 +23,42 @@ constexpr int kListId = 100;
 constexpr int kStatusId = 101;
 constexpr int kToolBarId = 102;
 
-struct MenuEntry {
-  WORD command;  // 0: a separator
-  int text;
-};
+// A command is its action's place in the one table of actions.
+static_assert(ID_RETRY - ID_OPEN_CSV == static_cast<int>(FleetAction::RetryFailed));
+WORD CommandOf(FleetAction action) {
+  return static_cast<WORD>(ID_OPEN_CSV + static_cast<int>(action));
+}
 
-// The keys of the Linux fleet window.
-constexpr ACCEL kKeys[] = {
-    {FVIRTKEY | FCONTROL, 'O', ID_OPEN_CSV},
-    {FVIRTKEY | FCONTROL | FSHIFT, 'S', ID_SAVE_CSV},
-    {FVIRTKEY | FCONTROL, 'S', ID_SAVE_REPORT},
-    {FVIRTKEY | FCONTROL, 'Q', ID_QUIT},
-    {FVIRTKEY, VK_INSERT, ID_ADD_CAMERA},
-    {FVIRTKEY, VK_DELETE, ID_REMOVE},
-    {FVIRTKEY, VK_F5, ID_START},
-    {FVIRTKEY | FSHIFT, VK_F5, ID_STOP},
-};
-
-HMENU NewPopup(std::initializer_list<MenuEntry> entries) {
-  HMENU popup = ::CreatePopupMenu();
-  for (const MenuEntry& entry : entries) {
-    if (entry.command == 0) {
-      ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
-      continue;
-    }
-    ::AppendMenuW(popup, MF_STRING, entry.command, FleetText(entry.text).c_str());
+// "Ctrl+Shift+S", "F5", "Ins": the action's key as an accelerator.
+ACCEL AcceleratorOf(const FleetActionInfo& info) {
+  ACCEL accel{FVIRTKEY, 0, CommandOf(info.action)};
+  std::string key = info.key;
+  for (std::size_t plus; (plus = key.find('+')) != std::string::npos; key.erase(0, plus + 1)) {
+    const std::string modifier = key.substr(0, plus);
+    if (modifier == "Ctrl") accel.fVirt = static_cast<BYTE>(accel.fVirt | FCONTROL);
+    if (modifier == "Shift") accel.fVirt = static_cast<BYTE>(accel.fVirt | FSHIFT);
   }
-  return popup;
+  if (key == "Ins")
+    accel.key = VK_INSERT;
+  else if (key == "Del")
+    accel.key = VK_DELETE;
+  else if (key.size() > 1 && key[0] == 'F')
+    accel.key = static_cast<WORD>(VK_F1 + std::stoi(key.substr(1)) - 1);
+  else
+    accel.key = static_cast<WORD>(key[0]);
+  return accel;
+}
+
+int MenuText(FleetMenu menu) {
+  switch (menu) {
+    case FleetMenu::File:
+      return res::IDS_MENU_FILE;
+    case FleetMenu::Cameras:
+      return res::IDS_MENU_CAMERAS;
+    case FleetMenu::Run:
+      return res::IDS_MENU_RUN;
+  }
+  return res::IDS_MENU_FILE;
 }
 
 }  // namespace
@@ -73,8 +84,12 @@ bool FleetWindow::Create(int show) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kWindowClass;
   ::RegisterClassExW(&windowClass);
-  m_accelerators =
-      ::CreateAcceleratorTableW(const_cast<ACCEL*>(kKeys), static_cast<int>(std::size(kKeys)));
+  std::vector<ACCEL> keys;
+  for (const FleetActionInfo& info : FleetActions())
+    if (info.key[0] != '\0') keys.push_back(AcceleratorOf(info));
+  m_accelerators = ::CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+  std::string error;
+  m_records = RunRecords::ForThisUser(error);
   // Tab moves between the list and the tool bar's number boxes, as in a dialog.
   m_window =
       ::CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, FleetText(res::IDS_FLEET_TITLE).c_str(),
@@ -148,6 +163,10 @@ void FleetWindow::CreateChildren() {
   m_toolBar.Create(m_window, kToolBarId);
   m_toolBar.SetJobs(m_jobs);
   m_toolBar.SetPort(m_port);
+  FleetSettings settings;
+  settings.port = m_port;
+  settings.jobs = m_jobs;
+  m_session.SetSettings(settings);
   m_list.Create(m_window, kListId);
   m_status = ::CreateWindowExW(
       0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, m_window,
@@ -156,28 +175,20 @@ void FleetWindow::CreateChildren() {
 
 void FleetWindow::CreateMenus() {
   m_menu = ::CreateMenu();
-  const struct {
-    int text;
-    HMENU popup;
-  } menus[] = {
-      {res::IDS_MENU_FILE, NewPopup({{ID_OPEN_CSV, res::IDS_ACTION_OPEN_CSV},
-                                     {ID_SAVE_CSV, res::IDS_ACTION_SAVE_CSV},
-                                     {ID_SAVE_REPORT, res::IDS_ACTION_SAVE_REPORT},
-                                     {0, 0},
-                                     {ID_QUIT, res::IDS_ACTION_QUIT}})},
-      {res::IDS_MENU_CAMERAS, NewPopup({{ID_ADD_CAMERA, res::IDS_ACTION_ADD_CAMERA},
-                                        {ID_REMOVE, res::IDS_ACTION_REMOVE},
-                                        {ID_SCAN, res::IDS_ACTION_SCAN}})},
-      {res::IDS_MENU_RUN, NewPopup({{ID_CHECK, res::IDS_ACTION_CHECK},
-                                    {ID_DRY_RUN, res::IDS_ACTION_DRY_RUN},
-                                    {0, 0},
-                                    {ID_START, res::IDS_ACTION_START},
-                                    {ID_STOP, res::IDS_ACTION_STOP},
-                                    {ID_RETRY, res::IDS_ACTION_RETRY}})},
-  };
-  for (const auto& menu : menus)
-    ::AppendMenuW(m_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(menu.popup),
-                  FleetText(menu.text).c_str());
+  std::map<FleetMenu, HMENU> popups;
+  std::vector<FleetMenu> order;
+  for (const FleetActionInfo& info : FleetActions()) {
+    HMENU& popup = popups[info.menu];
+    if (popup == nullptr) {
+      popup = ::CreatePopupMenu();
+      order.push_back(info.menu);
+    }
+    if (info.separatorBefore) ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(popup, MF_STRING, CommandOf(info.action), FleetText(info.text).c_str());
+  }
+  for (const FleetMenu menu : order)
+    ::AppendMenuW(m_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popups[menu]),
+                  FleetText(MenuText(menu)).c_str());
   ::SetMenu(m_window, m_menu);
 }
 
@@ -195,57 +206,59 @@ void FleetWindow::Layout() {
 void FleetWindow::OnCommand(int id) {
   // The keys arrive also while a command is disabled; the menu's state decides.
   if ((::GetMenuState(m_menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) != 0) return;
-  switch (id) {
-    case ID_OPEN_CSV:
+  if (id < ID_OPEN_CSV || id > ID_RETRY) return;
+  const auto action = static_cast<FleetAction>(id - ID_OPEN_CSV);
+  switch (action) {
+    case FleetAction::OpenCsv:
       return ChooseCsv();
-    case ID_SAVE_CSV:
+    case FleetAction::SaveCsv:
       return SaveCsv();
-    case ID_SAVE_REPORT:
+    case FleetAction::SaveReport:
       return SaveReport();
-    case ID_QUIT:
+    case FleetAction::Quit:
       ::PostMessageW(m_window, WM_CLOSE, 0, 0);
       return;
-    case ID_ADD_CAMERA:
+    case FleetAction::AddCamera:
       return AddCamera();
-    case ID_REMOVE:
+    case FleetAction::Remove:
       return RemoveSelected();
-    case ID_SCAN:
+    case FleetAction::Scan:
       return Scan();
-    case ID_CHECK:
-      return Run(fleet::FleetTask::Probe, RowsToStart(m_rows));
-    case ID_DRY_RUN:
-      return Run(fleet::FleetTask::DryRun, RowsToStart(m_rows));
-    case ID_START:
-      return Run(fleet::FleetTask::Upload, RowsToStart(m_rows));
-    case ID_STOP:
+    case FleetAction::Stop:
       return Stop();
-    case ID_RETRY:
-      return Run(fleet::FleetTask::Upload, RowsToRetry(m_rows));
-    default:
-      return;
+    case FleetAction::Check:
+    case FleetAction::DryRun:
+    case FleetAction::Start:
+    case FleetAction::RetryFailed:
+      return Run(action);
   }
 }
 
 void FleetWindow::UpdateActions() {
-  const bool busy = IsBusy();
-  const bool any = !m_rows.empty();
-  const auto enable = [this](WORD command, bool enabled) {
-    ::EnableMenuItem(m_menu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-    m_toolBar.Enable(command, enabled);
-  };
-  for (WORD command : {ID_OPEN_CSV, ID_ADD_CAMERA, ID_SCAN}) enable(command, !busy);
-  enable(ID_REMOVE, !busy && !m_list.SelectedRows().empty());
-  for (WORD command : {ID_CHECK, ID_DRY_RUN, ID_START}) enable(command, !busy && any);
-  enable(ID_RETRY, !busy && !RowsToRetry(m_rows).empty());
-  enable(ID_STOP, busy);
-  enable(ID_SAVE_CSV, any);
-  enable(ID_SAVE_REPORT, any);
+  const bool selected = !m_list.SelectedRows().empty();
+  for (const FleetActionInfo& info : FleetActions()) {
+    const bool enabled = m_session.Enabled(info.action, selected);
+    ::EnableMenuItem(m_menu, CommandOf(info.action),
+                     MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    m_toolBar.Enable(CommandOf(info.action), enabled);
+  }
+  m_toolBar.EnableSettings(!m_session.Busy());
 }
 
-fleet::UploadSettings FleetWindow::Settings() const {
-  fleet::UploadSettings settings;
+bool FleetWindow::ApplySettings() {
+  FleetSettings settings = m_session.Settings();
   settings.port = m_toolBar.Port();
-  return settings;
+  settings.jobs = m_toolBar.Jobs();
+  if (const auto refusal = m_session.SetSettings(settings)) {
+    ShowError(FleetText(res::IDS_SETTINGS_REFUSED, platform::WidenUtf8(*refusal)));
+    return false;
+  }
+  return true;
+}
+
+bool FleetWindow::Ask(const std::wstring& text) const {
+  return ::MessageBoxW(m_window, text.c_str(), FleetText(res::IDS_FLEET_TITLE).c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void FleetWindow::SetStatus(const std::wstring& text) {
@@ -259,20 +272,27 @@ void FleetWindow::ShowError(const std::wstring& text) {
 
 // ---- Runs ----
 
-void FleetWindow::Run(fleet::FleetTask task, const std::vector<std::size_t>& rows) {
-  if (IsBusy()) return;
-  if (rows.empty()) {
+void FleetWindow::Run(FleetAction action) {
+  if (IsBusy() || !ApplySettings()) return;
+  const std::vector<std::size_t> rows = m_session.RowsFor(action);
+  // Only a lost camera may hold part of a frame: sending to it again is the operator's call.
+  const std::vector<std::size_t> lost = m_session.LostAmong(rows);
+  if (!lost.empty() && m_session.TaskFor(action) == fleet::FleetTask::Upload) {
+    std::string names;
+    for (const std::size_t row : lost) {
+      if (!names.empty()) names += ", ";
+      names += fleet::CameraName(m_session.Rows()[row].job, m_session.Settings().port);
+    }
+    if (!Ask(FleetText(res::IDS_ASK_LOST, platform::WidenUtf8(names)))) return;
+  }
+  std::string why;
+  std::optional<FleetRunRequest> request = m_session.BeginRun(action, rows, why);
+  if (!request) {
     SetStatus(FleetText(res::IDS_NO_CAMERA));
     return;
   }
-  m_runRows = rows;
-  m_runRecords.assign(rows.size(), {});
-  if (!m_firstRunStarted) m_firstRunStarted = std::chrono::system_clock::now();
-  for (std::size_t row : rows) {
-    m_rows[row].state = RowState::Queued;
-    m_list.RefreshRow(row);
-  }
-  m_runner->Start(JobsOf(m_rows, rows), Settings(), task, m_toolBar.Jobs());
+  for (const std::size_t row : rows) m_list.RefreshRow(row);
+  m_runner->Start(std::move(*request), m_records ? m_records->NewReportPath() : std::string());
   // The title tells a run is going, also in the task bar.
   ::SetWindowTextW(m_window, FleetText(res::IDS_FLEET_TITLE_RUNNING).c_str());
   SetStatus(FleetText(res::IDS_RUNNING, std::to_wstring(rows.size())));
@@ -288,8 +308,7 @@ void FleetWindow::OnFleetEvent(std::unique_ptr<FleetEvent> event) {
   using Kind = FleetEvent::Kind;
   if (event->kind == Kind::Ended) {
     m_runner->Join();
-    m_runRecords = std::move(event->records);
-    return RunEnded();
+    return RunEnded(event->records, event->text);
   }
   if (event->kind == Kind::Scanned) {
     SetStatus(FleetText(res::IDS_SCANNING, std::to_wstring(event->scanned),
@@ -304,59 +323,72 @@ void FleetWindow::OnFleetEvent(std::unique_ptr<FleetEvent> event) {
     SetStatus(FleetText(event->value >= 2 ? res::IDS_STOPPING_AGAIN : res::IDS_STOPPING));
     return;
   }
-  if (event->camera >= m_runRows.size()) return;
-  const std::size_t index = m_runRows[event->camera];
-  FleetRow& row = m_rows[index];
+  if (!m_session.Running() || event->camera >= m_session.RunSize()) return;
   const auto now = std::chrono::steady_clock::now();
+  std::size_t row = 0;
   switch (event->kind) {
     case Kind::Starting:
-      RowStarting(row);
+      row = m_session.Starting(event->camera);
       break;
     case Kind::Connecting:
-      RowConnecting(row, event->value);
+      row = m_session.Connecting(event->camera, event->value);
       break;
     case Kind::Sending:
-      RowSending(row, event->frameBytes, now);
+      row = m_session.Sending(event->camera, event->frameBytes, now);
       break;
     case Kind::Position:
-      RowPosition(row, event->value, now);
+      row = m_session.Position(event->camera, event->value, now);
       break;
     case Kind::Pausing:
-      RowPausing(row);
+      row = m_session.Pausing(event->camera);
       break;
     case Kind::Message:
-      RowMessage(row, event->text);
+      row = m_session.Message(event->camera, event->text);
       break;
     case Kind::Finished:
-      m_runRecords[event->camera] = event->record;
-      RowFinished(row, event->record);
+      row = m_session.Finished(event->camera, event->record);
       break;
     default:
-      break;
+      return;
   }
-  m_list.RefreshRow(index);
+  m_list.RefreshRow(row);
 }
 
-void FleetWindow::RunEnded() {
-  m_lastRunFinished = std::chrono::system_clock::now();
+void FleetWindow::RunEnded(const std::vector<fleet::CameraRecord>& records,
+                           const std::string& recordError) {
+  // Every row of the run is finished, a camera that never had its turn not-started.
+  m_session.Ended(records);
+  m_list.Reset();
+  if (m_records) m_records->Prune();
   ::SetWindowTextW(m_window, FleetText(res::IDS_FLEET_TITLE).c_str());
-  SetStatus(platform::WidenUtf8(fleet::FleetSummary(m_runRecords)));
-  m_runRows.clear();
+  std::wstring status = platform::WidenUtf8(fleet::FleetSummary(m_session.LastRunRecords()));
+  if (!recordError.empty())
+    status += L" \u2014 " + FleetText(res::IDS_NO_RECORD, platform::WidenUtf8(recordError));
+  SetStatus(status);
+  if (const auto pending = m_session.TakePendingReport())
+    WriteReportTo(platform::WidenUtf8(*pending));
   UpdateActions();
-  if (m_closeWhenIdle && !IsBusy()) ::DestroyWindow(m_window);
+  if (m_session.ClosesWhenIdle() && !IsBusy()) ::DestroyWindow(m_window);
 }
 
 bool FleetWindow::OnClose() {
-  if (!IsBusy()) return true;
-  if (m_closeWhenIdle) return false;  // already stopping; the window closes once the run ended
-  if (::MessageBoxW(m_window, FleetText(res::IDS_CLOSE_WHILE_RUNNING).c_str(),
-                    FleetText(res::IDS_FLEET_TITLE).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return false;
-  m_closeWhenIdle = true;
-  // Both stops at once: the running cameras are aborted, and no further one starts.
-  m_runner->Stop();
-  m_runner->Stop();
-  m_scanner->Stop();
+  switch (m_session.WhenClosing()) {
+    case FleetSession::Closing::Close:
+      return true;
+    case FleetSession::Closing::WaitForTheRun:
+      return false;
+    case FleetSession::Closing::AskUnsaved:
+      return Ask(FleetText(res::IDS_ASK_UNSAVED,
+                           m_records ? platform::WidenUtf8(m_records->Folder()) : L"-"));
+    case FleetSession::Closing::AskStopRun:
+      if (!Ask(FleetText(res::IDS_CLOSE_WHILE_RUNNING))) return false;
+      m_session.CloseWhenIdle();
+      // Both stops at once: the running cameras are aborted, and no further one starts.
+      m_runner->Stop();
+      m_runner->Stop();
+      m_scanner->Stop();
+      return false;
+  }
   return false;
 }
 

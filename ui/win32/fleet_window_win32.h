@@ -10,17 +10,20 @@
 
 #include "engine/protocol.h"
 #include "fleet/fleet_run.h"
-#include "ui/fleet_rows.h"
+#include "ui/fleet_session.h"
 #include "ui/win32/fleet_list_win32.h"
 #include "ui/win32/fleet_runner_win32.h"
 #include "ui/win32/fleet_toolbar_win32.h"
+#include "ui/window_records.h"
 
 namespace tessaro::ui::win32 {
 
 struct FleetEvent;
 
-// The fleet window on Windows: a list of cameras with a bar each, the same actions and keys as
-// on Linux, runs on a thread of their own that post their events here.
+// The fleet window on Windows: shows a FleetSession (a list of cameras with a bar each, the same
+// actions and keys as on Linux) and passes the operator's keys and clicks to it. Runs work on a
+// thread of their own that post their events here; each is journaled under the user's state
+// folder, where its report is kept too.
 class FleetWindow {
  public:
   explicit FleetWindow(HINSTANCE instance);
@@ -40,6 +43,9 @@ class FleetWindow {
   void SetJobs(int jobs) { m_jobs = jobs; }
   // Replaces the list with the cameras of a CSV file; tells the operator when it cannot.
   void OpenCsv(const std::wstring& path);
+  // Offers what a window that did not end left: its cameras not delivered to retry, its report
+  // to save, or to put it away.
+  void OfferLeftRuns();
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -50,12 +56,12 @@ class FleetWindow {
   void Layout();
   void OnCommand(int id);
   void UpdateActions();
-  fleet::UploadSettings Settings() const;
+  // The tool bar's numbers into the session; false, with a message, when they cannot run.
+  bool ApplySettings();
   void SetStatus(const std::wstring& text);
   void ShowError(const std::wstring& text);
-  bool IsBusy() const {
-    return (m_runner && m_runner->IsRunning()) || (m_scanner && m_scanner->IsRunning());
-  }
+  bool IsBusy() const { return m_session.Busy(); }
+  bool Ask(const std::wstring& text) const;
 
   void ChooseCsv();
   void SaveCsv();
@@ -66,10 +72,11 @@ class FleetWindow {
   void RemoveSelected();
   void Scan();
   void ScanEnded(const std::vector<platform::Ipv4Address>& addresses);
-  void Run(fleet::FleetTask task, const std::vector<std::size_t>& rows);
+  void Run(FleetAction action);
   void Stop();
   void OnFleetEvent(std::unique_ptr<FleetEvent> event);
-  void RunEnded();
+  void RunEnded(const std::vector<fleet::CameraRecord>& records, const std::string& recordError);
+  void WriteReportTo(const std::wstring& path);
   bool OnClose();
 
   HINSTANCE m_instance;
@@ -79,18 +86,15 @@ class FleetWindow {
   HACCEL m_accelerators = nullptr;
   HICON m_icon = nullptr;
   HICON m_smallIcon = nullptr;
-  std::vector<FleetRow> m_rows;
-  FleetList m_list{m_rows};
+  FleetSession m_session;
+  std::optional<RunRecords> m_records;
+  FleetList m_list{m_session};
   FleetToolBar m_toolBar;
   std::unique_ptr<FleetRunner> m_runner;
   std::unique_ptr<FleetScanner> m_scanner;
   std::string m_scanChannel, m_scanFile;  // for the cameras a scan finds
-  std::vector<std::size_t> m_runRows;
-  std::vector<fleet::CameraRecord> m_runRecords;
-  std::optional<std::chrono::system_clock::time_point> m_firstRunStarted, m_lastRunFinished;
   unsigned m_port = engine::UPLOAD_PORT;  // until the tool bar holds them
   int m_jobs = 4;
-  bool m_closeWhenIdle = false;
 };
 
 }  // namespace tessaro::ui::win32
