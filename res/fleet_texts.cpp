@@ -8,7 +8,7 @@ namespace {
 
 // The Korean texts are those of the Qt fleet window's translation. A file filter is a list of
 // name and pattern pairs, separated by '|', which the window turns into the NULs Windows wants.
-constexpr std::array<FleetText, 73> kTexts{{
+constexpr std::array<FleetText, 80> kTexts{{
     {IDS_FLEET_TITLE, "Tessaro fleet", "Tessaro 다중 카메라"},
     {IDS_FLEET_TITLE_RUNNING, "Tessaro fleet (running)", "Tessaro 다중 카메라 (실행 중)"},
     {IDS_MENU_FILE, "&File", "파일(&F)"},
@@ -34,15 +34,15 @@ constexpr std::array<FleetText, 73> kTexts{{
     {IDS_COLUMN_RATE, "MB/s", "MB/s"},
     {IDS_COLUMN_ATTEMPTS, "Attempts", "시도"},
     {IDS_COLUMN_MESSAGE, "Message", "메시지"},
-    {IDS_STATE_QUEUED, "queued", "대기"},
+    {IDS_STATE_QUEUED, "waiting", "대기"},
     {IDS_STATE_CONNECTING, "connecting", "연결 중"},
     {IDS_STATE_SENDING, "sending", "전송 중"},
-    {IDS_STATE_PAUSE, "pause", "마무리 대기"},
+    {IDS_STATE_PAUSE, "closing", "마무리 중"},
     {IDS_STATE_DELIVERED, "delivered", "전달됨"},
-    {IDS_STATE_CONNECT_FAILED, "connect-failed", "연결 실패"},
-    {IDS_STATE_REFUSED_FILE, "refused-file", "파일 거부"},
+    {IDS_STATE_CONNECT_FAILED, "could not connect", "연결 실패"},
+    {IDS_STATE_REFUSED_FILE, "file refused", "파일 거부"},
     {IDS_STATE_LOST, "lost", "연결 끊김"},
-    {IDS_STATE_NOT_STARTED, "not-started", "시작 안 함"},
+    {IDS_STATE_NOT_STARTED, "not started", "시작 안 함"},
     {IDS_STATE_REACHABLE, "reachable", "연결 가능"},
     {IDS_FILTER_CSV, "Camera lists (*.csv)|*.csv", "카메라 목록 (*.csv)|*.csv"},
     {IDS_FILTER_REPORT, "Reports (*.json)|*.json", "보고서 (*.json)|*.json"},
@@ -98,6 +98,13 @@ constexpr std::array<FleetText, 73> kTexts{{
      "실행이 끝나면 보고서를 %1에 저장합니다."},
     {IDS_NO_RECORD, "no record of this run was kept: %1", "이 실행의 기록을 남기지 못했습니다: %1"},
     {IDS_SETTINGS_REFUSED, "The settings cannot be used: %1", "이 설정은 쓸 수 없습니다: %1"},
+    {IDS_STATE_FRAME_BUILT, "frame built", "프레임 생성됨"},
+    {IDS_SUMMARY, "%1 cameras: %2", "카메라 %1대: %2"},
+    {IDS_SUMMARY_PART, "%1 %2", "%2 %1대"},
+    {IDS_PROGRESS_CAMERAS, "%1/%2 cameras done", "%2대 중 %1대 완료"},
+    {IDS_PROGRESS_BYTES, "%1 of %2 MB", "%2 MB 중 %1 MB"},
+    {IDS_PROGRESS_RATE, "%1 MB/s", "%1 MB/s"},
+    {IDS_PROGRESS_LEFT, "about %1 left", "약 %1 남음"},
 }};
 
 }  // namespace

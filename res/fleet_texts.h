@@ -82,6 +82,13 @@ enum FleetTextId : int {
   IDS_REPORT_WHEN_ENDED,  // %1 the report
   IDS_NO_RECORD,          // %1 why
   IDS_SETTINGS_REFUSED,   // %1 why
+  IDS_STATE_FRAME_BUILT,  // a dry run's outcome
+  IDS_SUMMARY,            // %1 how many cameras, %2 the IDS_SUMMARY_PART list
+  IDS_SUMMARY_PART,       // %1 how many, %2 the outcome
+  IDS_PROGRESS_CAMERAS,   // %1 done, %2 of how many
+  IDS_PROGRESS_BYTES,     // %1 MB sent, %2 of how many
+  IDS_PROGRESS_RATE,      // %1 MB/s
+  IDS_PROGRESS_LEFT,      // %1 m:ss
 };
 
 struct FleetText {

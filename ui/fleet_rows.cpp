@@ -4,8 +4,6 @@
 
 namespace tessaro::ui {
 
-namespace {
-
 RowState StateAfter(fleet::CameraOutcome outcome) {
   switch (outcome) {
     case fleet::CameraOutcome::Delivered:
@@ -26,8 +24,6 @@ RowState StateAfter(fleet::CameraOutcome outcome) {
   // A dry run sent nothing: the camera still waits for its frame.
   return RowState::Queued;
 }
-
-}  // namespace
 
 const char* RowStateName(RowState state) {
   switch (state) {
@@ -135,6 +131,18 @@ std::vector<fleet::CameraRecord> ReportRecords(const std::vector<FleetRow>& rows
     records.push_back(never);
   }
   return records;
+}
+
+std::vector<std::pair<fleet::CameraOutcome, std::size_t>> OutcomeCounts(
+    const std::vector<fleet::CameraRecord>& records) {
+  std::vector<std::pair<fleet::CameraOutcome, std::size_t>> counts;
+  for (const fleet::OutcomeInfo& info : fleet::Outcomes()) {
+    const auto count = static_cast<std::size_t>(
+        std::count_if(records.begin(), records.end(),
+                      [&](const fleet::CameraRecord& r) { return r.outcome == info.outcome; }));
+    if (count > 0) counts.emplace_back(info.outcome, count);
+  }
+  return counts;
 }
 
 std::string ShortSha256(const std::string& sha256) { return sha256.substr(0, 12); }

@@ -30,6 +30,12 @@ enum class RowState {
 
 // The state's name as the report names outcomes ("connect-failed").
 const char* RowStateName(RowState state);
+// The state a row shows once a record of this outcome came (a dry run's: still waiting).
+RowState StateAfter(fleet::CameraOutcome outcome);
+// How many records ended each way, in the order the outcomes are listed; only those that occur.
+// What a window's status line says after a run, in its own words.
+std::vector<std::pair<fleet::CameraOutcome, std::size_t>> OutcomeCounts(
+    const std::vector<fleet::CameraRecord>& records);
 
 // One camera of the window: its job and what the latest run made of it.
 struct FleetRow {

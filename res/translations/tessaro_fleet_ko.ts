@@ -34,7 +34,7 @@
 <context>
     <name>tessaro::ui::FleetTableModel</name>
     <message>
-        <source>queued</source>
+        <source>waiting</source>
         <translation>대기</translation>
     </message>
     <message>
@@ -46,19 +46,19 @@
         <translation>전송 중</translation>
     </message>
     <message>
-        <source>pause</source>
-        <translation>마무리 대기</translation>
+        <source>closing</source>
+        <translation>마무리 중</translation>
     </message>
     <message>
         <source>delivered</source>
         <translation>전달됨</translation>
     </message>
     <message>
-        <source>connect-failed</source>
+        <source>could not connect</source>
         <translation>연결 실패</translation>
     </message>
     <message>
-        <source>refused-file</source>
+        <source>file refused</source>
         <translation>파일 거부</translation>
     </message>
     <message>
@@ -66,7 +66,7 @@
         <translation>연결 끊김</translation>
     </message>
     <message>
-        <source>not-started</source>
+        <source>not started</source>
         <translation>시작 안 함</translation>
     </message>
     <message>
@@ -116,6 +116,10 @@
     <message>
         <source>Port</source>
         <translation>포트</translation>
+    </message>
+    <message>
+        <source>frame built</source>
+        <translation>프레임 생성됨</translation>
     </message>
 </context>
 <context>
@@ -384,6 +388,30 @@
     <message>
         <source>none</source>
         <translation>없음</translation>
+    </message>
+    <message>
+        <source>%1/%2 cameras done</source>
+        <translation>%2대 중 %1대 완료</translation>
+    </message>
+    <message>
+        <source>%1 of %2 MB</source>
+        <translation>%2 MB 중 %1 MB</translation>
+    </message>
+    <message>
+        <source>%1 MB/s</source>
+        <translation>%1 MB/s</translation>
+    </message>
+    <message>
+        <source>about %1 left</source>
+        <translation>약 %1 남음</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%2 %1대</translation>
+    </message>
+    <message>
+        <source>%1 cameras: %2</source>
+        <translation>카메라 %1대: %2</translation>
     </message>
 </context>
 <context>

@@ -470,7 +470,7 @@ void FleetWindowTest::actionsSpeakTheDesktopLanguage() {
            korean ? QStringLiteral("상태") : QStringLiteral("State"));
   QVERIFY(f.Open("127.0.0.2,1,a.bin\n"));
   QCOMPARE(f.Text(0, FleetTableModel::State),
-           korean ? QStringLiteral("대기") : QStringLiteral("queued"));
+           korean ? QStringLiteral("대기") : QStringLiteral("waiting"));
 }
 
 int main(int argc, char** argv) {

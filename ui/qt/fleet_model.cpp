@@ -19,27 +19,32 @@ int FleetTableModel::columnCount(const QModelIndex& parent) const {
 QString FleetTableModel::StateText(RowState state) {
   switch (state) {
     case RowState::Queued:
-      return tr("queued");
+      return tr("waiting");
     case RowState::Connecting:
       return tr("connecting");
     case RowState::Sending:
       return tr("sending");
     case RowState::Pause:
-      return tr("pause");
+      return tr("closing");
     case RowState::Delivered:
       return tr("delivered");
     case RowState::ConnectFailed:
-      return tr("connect-failed");
+      return tr("could not connect");
     case RowState::RefusedFile:
-      return tr("refused-file");
+      return tr("file refused");
     case RowState::Lost:
       return tr("lost");
     case RowState::NotStarted:
-      return tr("not-started");
+      return tr("not started");
     case RowState::Reachable:
       return tr("reachable");
   }
   return {};
+}
+
+QString FleetTableModel::OutcomeText(fleet::CameraOutcome outcome) {
+  return outcome == fleet::CameraOutcome::DryRun ? tr("frame built")
+                                                 : StateText(StateAfter(outcome));
 }
 
 QVariant FleetTableModel::DisplayText(const FleetRow& row, int column) const {

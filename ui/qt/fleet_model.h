@@ -50,6 +50,8 @@ class FleetTableModel : public QAbstractTableModel {
 
   // The text the state column shows, in the operator's language.
   static QString StateText(RowState state);
+  // What became of a camera, in the same words.
+  static QString OutcomeText(fleet::CameraOutcome outcome);
 
  private:
   QVariant DisplayText(const FleetRow& row, int column) const;

@@ -345,7 +345,31 @@ void FleetWindow::ConnectRunner() {
 void FleetWindow::ShowProgress() {
   if (!m_session.Running()) return;
   const auto snapshot = m_session.Progress(std::chrono::steady_clock::now());
-  m_status->setText(FromUtf8(fleet::ProgressLine(snapshot)));
+  const auto megabytes = [](std::uint64_t bytes) {
+    return QString::number(static_cast<double>(bytes) / 1e6, 'f', 1);
+  };
+  QStringList parts{
+      tr("%1/%2 cameras done").arg(snapshot.done).arg(snapshot.total),
+      tr("%1 of %2 MB").arg(megabytes(snapshot.bytesSent), megabytes(snapshot.bytesTotal))};
+  if (snapshot.bytesPerSecond)
+    parts << tr("%1 MB/s").arg(QString::number(*snapshot.bytesPerSecond / 1e6, 'f', 1));
+  if (snapshot.left && snapshot.done < snapshot.total) {
+    const auto seconds = snapshot.left->count();
+    parts << tr("about %1 left")
+                 .arg(QStringLiteral("%1:%2")
+                          .arg(seconds / 60)
+                          .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+  }
+  m_status->setText(parts.join(QStringLiteral(", ")));
+}
+
+QString FleetWindow::SummaryText() const {
+  QStringList parts;
+  for (const auto& [outcome, count] : OutcomeCounts(m_session.LastRunRecords()))
+    parts << tr("%1 %2").arg(count).arg(FleetTableModel::OutcomeText(outcome));
+  return tr("%1 cameras: %2")
+      .arg(m_session.LastRunRecords().size())
+      .arg(parts.join(QStringLiteral(", ")));
 }
 
 void FleetWindow::RunEnded(const std::vector<fleet::CameraRecord>& records,
@@ -356,7 +380,7 @@ void FleetWindow::RunEnded(const std::vector<fleet::CameraRecord>& records,
   RefreshAllRows();
   if (m_records) m_records->Prune();
   setWindowTitle(tr("Tessaro fleet"));
-  QString status = FromUtf8(fleet::FleetSummary(m_session.LastRunRecords()));
+  QString status = SummaryText();
   if (!recordError.isEmpty())
     status += QStringLiteral(" — ") + tr("no record of this run was kept: %1").arg(recordError);
   m_status->setText(status);

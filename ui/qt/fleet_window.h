@@ -84,6 +84,8 @@ class FleetWindow : public QMainWindow {
   void ConnectRunner();
   void RunEnded(const std::vector<fleet::CameraRecord>& records, const QString& recordError);
   void ShowProgress();
+  // "8 cameras: 6 delivered, 1 could not connect, 1 lost", in the operator's language.
+  QString SummaryText() const;
   QString CameraName(std::size_t row) const;
 
   FleetSession m_session;

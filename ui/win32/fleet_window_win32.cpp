@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <map>
 #include <string>
 
@@ -22,6 +23,8 @@ constexpr wchar_t kWindowClass[] = L"TessaroFleetWindow";
 constexpr int kListId = 100;
 constexpr int kStatusId = 101;
 constexpr int kToolBarId = 102;
+constexpr UINT_PTR kProgressTimer = 1;
+constexpr UINT kProgressIntervalMs = 500;
 
 // A command is its action's place in the one table of actions.
 static_assert(ID_RETRY - ID_OPEN_CSV == static_cast<int>(FleetAction::RetryFailed));
@@ -145,6 +148,9 @@ LRESULT FleetWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (header->code == LVN_ITEMCHANGED) UpdateActions();
       return m_list.OnNotify(header);
     }
+    case WM_TIMER:
+      if (wParam == kProgressTimer) ShowProgress();
+      return 0;
     case WM_APP_FLEET_EVENT:
       OnFleetEvent(std::unique_ptr<FleetEvent>(reinterpret_cast<FleetEvent*>(lParam)));
       return 0;
@@ -296,7 +302,34 @@ void FleetWindow::Run(FleetAction action) {
   // The title tells a run is going, also in the task bar.
   ::SetWindowTextW(m_window, FleetText(res::IDS_FLEET_TITLE_RUNNING).c_str());
   SetStatus(FleetText(res::IDS_RUNNING, std::to_wstring(rows.size())));
+  ::SetTimer(m_window, kProgressTimer, kProgressIntervalMs, nullptr);
   UpdateActions();
+}
+
+void FleetWindow::ShowProgress() {
+  if (!m_session.Running()) return;
+  const auto snapshot = m_session.Progress(std::chrono::steady_clock::now());
+  const auto megabytes = [](std::uint64_t bytes) {
+    wchar_t text[32];
+    std::swprintf(text, std::size(text), L"%.1f", static_cast<double>(bytes) / 1e6);
+    return std::wstring(text);
+  };
+  std::wstring line = FleetText(res::IDS_PROGRESS_CAMERAS, std::to_wstring(snapshot.done),
+                                std::to_wstring(snapshot.total)) +
+                      L", " +
+                      FleetText(res::IDS_PROGRESS_BYTES, megabytes(snapshot.bytesSent),
+                                megabytes(snapshot.bytesTotal));
+  if (snapshot.bytesPerSecond)
+    line += L", " + FleetText(res::IDS_PROGRESS_RATE,
+                              megabytes(static_cast<std::uint64_t>(*snapshot.bytesPerSecond)));
+  if (snapshot.left && snapshot.done < snapshot.total) {
+    wchar_t left[32];
+    std::swprintf(left, std::size(left), L"%lld:%02lld",
+                  static_cast<long long>(snapshot.left->count() / 60),
+                  static_cast<long long>(snapshot.left->count() % 60));
+    line += L", " + FleetText(res::IDS_PROGRESS_LEFT, left);
+  }
+  SetStatus(line);
 }
 
 void FleetWindow::Stop() {
@@ -357,11 +390,21 @@ void FleetWindow::OnFleetEvent(std::unique_ptr<FleetEvent> event) {
 void FleetWindow::RunEnded(const std::vector<fleet::CameraRecord>& records,
                            const std::string& recordError) {
   // Every row of the run is finished, a camera that never had its turn not-started.
+  ::KillTimer(m_window, kProgressTimer);
   m_session.Ended(records);
   m_list.Reset();
   if (m_records) m_records->Prune();
   ::SetWindowTextW(m_window, FleetText(res::IDS_FLEET_TITLE).c_str());
-  std::wstring status = platform::WidenUtf8(fleet::FleetSummary(m_session.LastRunRecords()));
+  std::wstring parts;
+  for (const auto& [outcome, count] : OutcomeCounts(m_session.LastRunRecords())) {
+    if (!parts.empty()) parts += L", ";
+    const int word = outcome == fleet::CameraOutcome::DryRun
+                         ? res::IDS_STATE_FRAME_BUILT
+                         : res::IDS_STATE_QUEUED + static_cast<int>(StateAfter(outcome));
+    parts += FleetText(res::IDS_SUMMARY_PART, std::to_wstring(count), FleetText(word));
+  }
+  std::wstring status =
+      FleetText(res::IDS_SUMMARY, std::to_wstring(m_session.LastRunRecords().size()), parts);
   if (!recordError.empty())
     status += L" \u2014 " + FleetText(res::IDS_NO_RECORD, platform::WidenUtf8(recordError));
   SetStatus(status);

@@ -73,6 +73,8 @@ class FleetWindow {
   void Scan();
   void ScanEnded(const std::vector<platform::Ipv4Address>& addresses);
   void Run(FleetAction action);
+  // Where the run stands, in the status bar, twice a second.
+  void ShowProgress();
   void Stop();
   void OnFleetEvent(std::unique_ptr<FleetEvent> event);
   void RunEnded(const std::vector<fleet::CameraRecord>& records, const std::string& recordError);
