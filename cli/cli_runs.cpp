@@ -389,12 +389,7 @@ int RunSingle(const CliOptions& given, Console& console) {
     stopped = watch.Stopped();
   }
   progress.reset();  // ends a live bar before anything else is printed
-  if (stopped && record.outcome != CameraOutcome::Delivered &&
-      record.outcome != CameraOutcome::RefusedFile) {
-    record.outcome = record.outcome == CameraOutcome::ConnectFailed ? CameraOutcome::NotStarted
-                                                                    : CameraOutcome::Lost;
-    record.detail = "aborted: the upload was stopped";
-  }
+  if (stopped) MarkStopped(record, "aborted: the upload was stopped");
   if (options.settings.expectedSha256.empty() && !record.fileSha256.empty())
     console.err << "file sha256: " << record.fileSha256 << std::endl;
   if (!record.detail.empty()) console.err << record.detail << std::endl;

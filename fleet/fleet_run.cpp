@@ -221,15 +221,7 @@ void Run::Settle(std::size_t camera, CameraRecord record) {
   {
     std::lock_guard lock(m_mutex);
     m_running.erase(camera);
-    if (m_aborted && record.outcome != CameraOutcome::Delivered &&
-        record.outcome != CameraOutcome::RefusedFile && record.outcome != CameraOutcome::DryRun) {
-      // Nothing was sent to a camera still connecting; the rest had part of the frame.
-      const bool sentNothing = record.outcome == CameraOutcome::ConnectFailed ||
-                               record.outcome == CameraOutcome::Reachable ||
-                               record.outcome == CameraOutcome::NotStarted;
-      record.outcome = sentNothing ? CameraOutcome::NotStarted : CameraOutcome::Lost;
-      record.detail = "aborted by a second stop request";
-    }
+    if (m_aborted) MarkStopped(record, "aborted by a second stop request");
     halted = Judge(camera, record);
   }
   try {

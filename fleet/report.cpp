@@ -213,6 +213,23 @@ bool WriteReport(const std::string& utf8Path, const std::string& json, std::stri
   return file && WriteReport(*file, json, error);
 }
 
+void MarkStopped(CameraRecord& record, const std::string& why) {
+  switch (record.outcome) {
+    case CameraOutcome::Delivered:
+    case CameraOutcome::RefusedFile:
+    case CameraOutcome::DryRun:
+      return;
+    case CameraOutcome::ConnectFailed:
+    case CameraOutcome::Reachable:
+    case CameraOutcome::NotStarted:
+      record.outcome = CameraOutcome::NotStarted;
+      break;
+    case CameraOutcome::Lost:
+      break;
+  }
+  record.detail = why;
+}
+
 std::optional<std::string> OutputOverInput(const std::string& output,
                                            const std::vector<std::string>& inputs) {
   if (output.empty()) return std::nullopt;

@@ -54,6 +54,11 @@ struct CameraRecord {
   std::string frameSha256;                    // a dry run's: the whole frame as it would travel
 };
 
+// What a stop made of a camera's record: one that was sent nothing (still connecting, a connect
+// that failed) is `not-started`, one that had part of the frame `lost`, each with `why` as its
+// detail; one delivered, refused or only built stays as it is.
+void MarkStopped(CameraRecord& record, const std::string& why);
+
 // One field of the report (the same document --json prints): its name and what it means. The
 // report is written from these tables, and the docs list them.
 struct ReportField {
