@@ -174,8 +174,10 @@ void TellJournalFailure(const std::string& failure, const Journal& journal, bool
   // Neither record is whole: the camera lines above and this list are all there is.
   std::string delivered;
   for (const CameraRecord& record : records)
-    if (record.outcome == CameraOutcome::Delivered)
-      delivered += " " + CameraName(record.job, runPort);
+    if (record.outcome == CameraOutcome::Delivered) {
+      delivered += ' ';
+      delivered += CameraName(record.job, runPort);
+    }
   console.err << "the record is incomplete: " << journal.Path()
               << " stops at its failure and cannot tell what became of the cameras running then;"
               << " do not resume from it. Delivered in this run:"

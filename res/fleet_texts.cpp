@@ -8,7 +8,7 @@ namespace {
 
 // The Korean texts are those of the Qt fleet window's translation. A file filter is a list of
 // name and pattern pairs, separated by '|', which the window turns into the NULs Windows wants.
-constexpr std::array<FleetText, 80> kTexts{{
+constexpr std::array<FleetText, 85> kTexts{{
     {IDS_FLEET_TITLE, "Tessaro fleet", "Tessaro 다중 카메라"},
     {IDS_FLEET_TITLE_RUNNING, "Tessaro fleet (running)", "Tessaro 다중 카메라 (실행 중)"},
     {IDS_MENU_FILE, "&File", "파일(&F)"},
@@ -105,6 +105,12 @@ constexpr std::array<FleetText, 80> kTexts{{
     {IDS_PROGRESS_BYTES, "%1 of %2 MB", "%2 MB 중 %1 MB"},
     {IDS_PROGRESS_RATE, "%1 MB/s", "%1 MB/s"},
     {IDS_PROGRESS_LEFT, "about %1 left", "약 %1 남음"},
+    {IDS_LABEL_RETRIES, "Retr&ies:", "재시도(&I):"},
+    {IDS_LABEL_CANARY, "Ca&nary:", "먼저 보낼 카메라(&N):"},
+    {IDS_LABEL_MAX_FAILED, "Max fai&led:", "최대 실패(&L):"},
+    {IDS_LABEL_MAX_RATE, "Max r&ate:", "최대 속도(&A):"},
+    {IDS_BAD_RATE, "Max rate \"%1\" is no rate (bytes per second, k, M or G as powers of 1024)",
+     "최대 속도 \"%1\"은(는) 속도가 아닙니다 (초당 바이트, k·M·G는 1024의 거듭제곱)"},
 }};
 
 }  // namespace

@@ -89,6 +89,11 @@ enum FleetTextId : int {
   IDS_PROGRESS_BYTES,     // %1 MB sent, %2 of how many
   IDS_PROGRESS_RATE,      // %1 MB/s
   IDS_PROGRESS_LEFT,      // %1 m:ss
+  IDS_LABEL_RETRIES,
+  IDS_LABEL_CANARY,
+  IDS_LABEL_MAX_FAILED,
+  IDS_LABEL_MAX_RATE,
+  IDS_BAD_RATE,  // %1 the text
 };
 
 struct FleetText {

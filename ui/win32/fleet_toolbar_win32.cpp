@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <span>
 #include <vector>
 
 #include "engine/protocol.h"
@@ -17,13 +18,24 @@ namespace {
 constexpr int DEFAULT_JOBS = 4;
 constexpr int MAX_JOBS = 256;
 
-// Separators that keep room for the number boxes.
+// Separators that keep room for the settings' boxes.
 constexpr WORD kJobsPlaceholder = 1;
 constexpr WORD kPortPlaceholder = 2;
+constexpr WORD kRetriesPlaceholder = 3;
+constexpr WORD kCanaryPlaceholder = 4;
+constexpr WORD kMaxFailedPlaceholder = 5;
+constexpr WORD kMaxRatePlaceholder = 6;
+constexpr WORD kLastPlaceholder = kMaxRatePlaceholder;
 
-struct ToolButton {
-  WORD command;  // 0: a separator; kJobsPlaceholder, kPortPlaceholder: room for a number box
-  int text;
+// 0: a separator; 1 to kLastPlaceholder: room for a box and its label.
+using ToolButton = ToolBarEntry;
+
+// The rollout's settings, on a second row: the first keeps the actions in reach.
+constexpr ToolButton kSettings[] = {
+    {kRetriesPlaceholder, res::IDS_LABEL_RETRIES},
+    {kCanaryPlaceholder, res::IDS_LABEL_CANARY},
+    {kMaxFailedPlaceholder, res::IDS_LABEL_MAX_FAILED},
+    {kMaxRatePlaceholder, res::IDS_LABEL_MAX_RATE},
 };
 
 // The order of the Linux tool bar.
@@ -59,26 +71,29 @@ std::wstring ToolBarText(std::wstring text) {
   return text;
 }
 
-HWND FleetToolBar::Create(HWND parent, int id) {
+HWND FleetToolBar::MakeBar(HWND parent, int id, std::span<const ToolBarEntry> buttons,
+                           DWORD placement) {
   auto* instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE));
-  m_bar = ::CreateWindowExW(WS_EX_CONTROLPARENT, TOOLBARCLASSNAMEW, nullptr,
-                            WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_TOP, 0, 0, 0,
-                            0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                            nullptr);
-  ::SendMessageW(m_bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  ::SendMessageW(m_bar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
-  ::SendMessageW(m_bar, TB_SETIMAGELIST, 0, 0);  // text only
+  HWND bar = ::CreateWindowExW(WS_EX_CONTROLPARENT, TOOLBARCLASSNAMEW, nullptr,
+                               WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | placement, 0,
+                               0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                               instance, nullptr);
+  if (bar == nullptr) return nullptr;
+  ::SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  ::SendMessageW(bar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
+  ::SendMessageW(bar, TB_SETIMAGELIST, 0, 0);  // text only
   std::vector<std::wstring> texts;
-  texts.reserve(std::size(kButtons));
-  for (const ToolButton& button : kButtons) {
+  texts.reserve(buttons.size());
+  for (const ToolButton& button : buttons) {
     texts.push_back(button.text ? ToolBarText(FleetText(button.text)) : std::wstring());
     TBBUTTON entry{};
-    if (button.command == 0 || button.command == kJobsPlaceholder ||
-        button.command == kPortPlaceholder) {
+    if (button.command <= kLastPlaceholder) {
       entry.fsStyle = BTNS_SEP;
       entry.idCommand = button.command;
-      // A separator's image index is its width.
-      entry.iBitmap = button.command == 0 ? 0 : Scaled(parent, 150);
+      // A separator's image index is its width; the settings' labels are the longer ones.
+      entry.iBitmap = button.command == 0                     ? 0
+                      : button.command >= kRetriesPlaceholder ? Scaled(parent, 200)
+                                                              : Scaled(parent, 150);
     } else {
       entry.iBitmap = I_IMAGENONE;
       entry.idCommand = button.command;
@@ -86,34 +101,80 @@ HWND FleetToolBar::Create(HWND parent, int id) {
       entry.fsStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT | BTNS_BUTTON;
       entry.iString = reinterpret_cast<INT_PTR>(texts.back().c_str());
     }
-    ::SendMessageW(m_bar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&entry));
+    ::SendMessageW(bar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&entry));
   }
-  ::SendMessageW(m_bar, TB_AUTOSIZE, 0, 0);
-  m_jobs = AddNumberBox(parent, kJobsPlaceholder, res::IDS_LABEL_JOBS, 1, MAX_JOBS);
-  m_port = AddNumberBox(parent, kPortPlaceholder, res::IDS_LABEL_PORT, 1, 65535);
+  ::SendMessageW(bar, TB_AUTOSIZE, 0, 0);
+  return bar;
+}
+
+HWND FleetToolBar::Create(HWND parent, int id) {
+  m_bar = MakeBar(parent, id, kButtons, CCS_TOP);
+  m_settingsBar = MakeBar(parent, id + 1000, kSettings, CCS_NOPARENTALIGN | CCS_NORESIZE);
+  if (m_bar == nullptr || m_settingsBar == nullptr) return nullptr;
+  RECT client{};
+  ::GetClientRect(parent, &client);
+  Place(client.right);
+  m_jobs = AddNumberBox(m_bar, kJobsPlaceholder, res::IDS_LABEL_JOBS, 1, MAX_JOBS);
+  m_port = AddNumberBox(m_bar, kPortPlaceholder, res::IDS_LABEL_PORT, 1, 65535);
+  m_retries = AddNumberBox(m_settingsBar, kRetriesPlaceholder, res::IDS_LABEL_RETRIES, 0, 99);
+  m_canary = AddNumberBox(m_settingsBar, kCanaryPlaceholder, res::IDS_LABEL_CANARY, 0, 9999);
+  m_maxFailed = AddTextBox(m_settingsBar, kMaxFailedPlaceholder, res::IDS_LABEL_MAX_FAILED);
+  m_maxRate = AddTextBox(m_settingsBar, kMaxRatePlaceholder, res::IDS_LABEL_MAX_RATE);
   SetJobs(DEFAULT_JOBS);
   SetPort(engine::UPLOAD_PORT);
+  ::SendMessageW(m_retries, UDM_SETPOS32, 0, 0);
+  ::SendMessageW(m_canary, UDM_SETPOS32, 0, 0);
   return m_bar;
 }
 
-HWND FleetToolBar::AddNumberBox(HWND parent, WORD placeholder, int label, int lowest, int highest) {
-  auto* instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE));
+void FleetToolBar::Place(int width) {
+  ::SendMessageW(m_bar, TB_AUTOSIZE, 0, 0);
+  RECT first{};
+  ::GetWindowRect(m_bar, &first);
+  // As tall as the first row, whose buttons give the height the font needs.
+  const int height = first.bottom - first.top;
+  ::MoveWindow(m_settingsBar, 0, height, width, height, TRUE);
+}
+
+HWND FleetToolBar::AddTextBox(HWND bar, WORD placeholder, int label) {
+  auto* instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(bar, GWLP_HINSTANCE));
   RECT room{};
-  ::SendMessageW(m_bar, TB_GETRECT, placeholder, reinterpret_cast<LPARAM>(&room));
-  const int height = room.bottom - room.top - 4;
+  ::SendMessageW(bar, TB_GETRECT, placeholder, reinterpret_cast<LPARAM>(&room));
+  // The first row's buttons give the height: a row of boxes alone has none of its own.
+  const int height = HIWORD(static_cast<DWORD>(::SendMessageW(m_bar, TB_GETBUTTONSIZE, 0, 0))) - 4;
   const int labelWidth = (room.right - room.left) * 3 / 5;
-  HFONT font = reinterpret_cast<HFONT>(::SendMessageW(m_bar, WM_GETFONT, 0, 0));
+  HFONT font = reinterpret_cast<HFONT>(::SendMessageW(bar, WM_GETFONT, 0, 0));
   HWND text = ::CreateWindowExW(
       0, L"STATIC", FleetText(label).c_str(), WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE,
-      room.left, room.top + 2, labelWidth - 4, height, m_bar, nullptr, instance, nullptr);
+      room.left, room.top + 2, labelWidth - 4, height, bar, nullptr, instance, nullptr);
+  HWND box = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
+      room.left + labelWidth, room.top + 2, room.right - room.left - labelWidth, height, bar,
+      nullptr, instance, nullptr);
+  for (HWND control : {text, box})
+    if (control) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  return box;
+}
+
+HWND FleetToolBar::AddNumberBox(HWND bar, WORD placeholder, int label, int lowest, int highest) {
+  auto* instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(bar, GWLP_HINSTANCE));
+  RECT room{};
+  ::SendMessageW(bar, TB_GETRECT, placeholder, reinterpret_cast<LPARAM>(&room));
+  // The first row's buttons give the height: a row of boxes alone has none of its own.
+  const int height = HIWORD(static_cast<DWORD>(::SendMessageW(m_bar, TB_GETBUTTONSIZE, 0, 0))) - 4;
+  const int labelWidth = (room.right - room.left) * 3 / 5;
+  HFONT font = reinterpret_cast<HFONT>(::SendMessageW(bar, WM_GETFONT, 0, 0));
+  HWND text = ::CreateWindowExW(
+      0, L"STATIC", FleetText(label).c_str(), WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE,
+      room.left, room.top + 2, labelWidth - 4, height, bar, nullptr, instance, nullptr);
   HWND box = ::CreateWindowExW(
       WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_NUMBER | ES_RIGHT,
-      room.left + labelWidth, room.top + 2, room.right - room.left - labelWidth, height, m_bar,
+      room.left + labelWidth, room.top + 2, room.right - room.left - labelWidth, height, bar,
       nullptr, instance, nullptr);
   HWND arrows = ::CreateWindowExW(
       0, UPDOWN_CLASSW, nullptr,
       WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0,
-      0, 0, 0, m_bar, nullptr, instance, nullptr);
+      0, 0, 0, bar, nullptr, instance, nullptr);
   for (HWND control : {text, box})
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   ::SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(box), 0);
@@ -122,9 +183,10 @@ HWND FleetToolBar::AddNumberBox(HWND parent, WORD placeholder, int label, int lo
 }
 
 int FleetToolBar::Height() const {
-  RECT bar{};
+  RECT bar{}, settings{};
   ::GetWindowRect(m_bar, &bar);
-  return bar.bottom - bar.top;
+  ::GetWindowRect(m_settingsBar, &settings);
+  return bar.bottom - bar.top + settings.bottom - settings.top;
 }
 
 void FleetToolBar::Enable(WORD command, bool enabled) {
@@ -132,10 +194,34 @@ void FleetToolBar::Enable(WORD command, bool enabled) {
 }
 
 void FleetToolBar::EnableSettings(bool enabled) {
-  for (HWND arrows : {m_jobs, m_port}) {
+  for (HWND arrows : {m_jobs, m_port, m_retries, m_canary}) {
     ::EnableWindow(arrows, enabled);
     ::EnableWindow(reinterpret_cast<HWND>(::SendMessageW(arrows, UDM_GETBUDDY, 0, 0)), enabled);
   }
+  for (HWND box : {m_maxFailed, m_maxRate}) ::EnableWindow(box, enabled);
+}
+
+int FleetToolBar::Retries() const {
+  BOOL failed = FALSE;
+  const auto retries = static_cast<int>(
+      ::SendMessageW(m_retries, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+  return failed ? 0 : retries;
+}
+
+std::size_t FleetToolBar::Canary() const {
+  BOOL failed = FALSE;
+  const auto canary = static_cast<std::size_t>(
+      ::SendMessageW(m_canary, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+  return failed ? 0 : canary;
+}
+
+std::wstring FleetToolBar::TextOf(HWND box) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(box)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(::GetWindowTextW(box, text.data(), static_cast<int>(text.size()))));
+  while (!text.empty() && text.back() == L' ') text.pop_back();
+  while (!text.empty() && text.front() == L' ') text.erase(0, 1);
+  return text;
 }
 
 int FleetToolBar::Jobs() const {

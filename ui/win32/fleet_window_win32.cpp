@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fleet/report.h"
+#include "fleet/send_rate.h"
 #include "platform/utf16.h"
 #include "res/dialog_templates.h"
 #include "res/fleet_texts.h"
@@ -200,9 +201,9 @@ void FleetWindow::CreateMenus() {
 
 void FleetWindow::Layout() {
   ::SendMessageW(m_status, WM_SIZE, 0, 0);
-  ::SendMessageW(m_toolBar.Handle(), TB_AUTOSIZE, 0, 0);
   RECT client{}, status{};
   ::GetClientRect(m_window, &client);
+  m_toolBar.Place(client.right);
   ::GetWindowRect(m_status, &status);
   const int top = m_toolBar.Height();
   ::MoveWindow(m_list.Handle(), 0, top, client.right,
@@ -255,6 +256,15 @@ bool FleetWindow::ApplySettings() {
   FleetSettings settings = m_session.Settings();
   settings.port = m_toolBar.Port();
   settings.jobs = m_toolBar.Jobs();
+  settings.retries = m_toolBar.Retries();
+  settings.canary = m_toolBar.Canary();
+  settings.maxFailed = platform::NarrowToUtf8(m_toolBar.MaxFailed());
+  const std::wstring rate = m_toolBar.MaxRate();
+  settings.maxRate.reset();
+  if (!rate.empty() && !(settings.maxRate = fleet::ParseRate(platform::NarrowToUtf8(rate)))) {
+    ShowError(FleetText(res::IDS_BAD_RATE, rate));
+    return false;
+  }
   if (const auto refusal = m_session.SetSettings(settings)) {
     ShowError(FleetText(res::IDS_SETTINGS_REFUSED, platform::WidenUtf8(*refusal)));
     return false;
