@@ -3,7 +3,8 @@
 # of 0, 10 and 40 ms), 20 MB files, medians of 3, as the --report file gives it. Everything stays on
 # 127.0.0.1. Where the kernel has netem and this runs as root, the link is netem on the loopback of
 # a network namespace of its own (unshare -n: the machine's loopback is untouched); elsewhere it is
-# bench/delayline.py, a relay between tool and stand-in. A few minutes; not part of the test suite.
+# bench/delayline.py, a relay between tool and stand-in. Last, one upload under --max-rate below
+# the link's rate. A few minutes; not part of the test suite.
 # Results: build/bench/wan.txt (or BUILD_DIR's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,9 +17,10 @@ work=$build_dir/bench/wan
 export CAMSIM=$build_dir/bin/tessaro-camsim
 cli=$build_dir/bin/tessaro-cli
 
-# One upload through the link (delay line or none); prints its throughput in MB/s.
+# One upload through the link (delay line or none), with more options for tessaro-cli if given;
+# prints its throughput in MB/s.
 upload_once() {
-  local rtt=$1 via_delayline=$2
+  local rtt=$1 via_delayline=$2 extra=${3:-}
   start_camsim "$work/camsim.log" --json --port 0 --connections 1 --idle-timeout 60000
   local port=$camsim_port delayline_pid=""
   if $via_delayline; then
@@ -31,7 +33,8 @@ upload_once() {
   fi
   printf 'ip,channel,file\n127.0.0.1,10,%s\n' "$PWD/$work/R7Z42WRS_wan/firmware.bin" \
     >"$work/one.csv"
-  "$cli" --batch "$work/one.csv" --port "$port" --report "$work/report.json" 2>/dev/null
+  # shellcheck disable=SC2086 # the extra options are words
+  "$cli" --batch "$work/one.csv" --port "$port" --report "$work/report.json" $extra 2>/dev/null
   wait_for_exit "$camsim_pid" 60 || true
   [ -n "$delayline_pid" ] && kill "$delayline_pid" && wait "$delayline_pid" 2>/dev/null
   python3 -c 'import json, sys
@@ -56,9 +59,26 @@ measure_all() {
   done
 }
 
+# One upload under --max-rate well below the link's rate (6 MiB/s of 12.5 MB/s), 10 ms round
+# trips: the achieved rate should be within 5 % of the cap.
+measure_capped() {
+  local mode=$1 cap=6M rtt=10 result
+  if [ "$mode" = netem ]; then
+    tc qdisc replace dev lo root netem delay "$((rtt / 2))ms" rate "${rate_mbit}mbit"
+    result=$(upload_once "$rtt" false "--max-rate $cap")
+  else
+    result=$(upload_once "$rtt" true "--max-rate $cap")
+  fi
+  awk -v mode="$mode" -v rtt="$rtt" -v got="$result" 'BEGIN {
+    cap = 6 * 1048576 / 1e6
+    printf "%-9s rtt %3d ms  --max-rate 6M (%.2f MB/s)  achieved %.2f MB/s  %.1f %% of the cap\n",
+      mode, rtt, cap, got, 100 * got / cap }'
+}
+
 if [ "${1:-}" = --inside-namespace ]; then
   ip link set lo up
   measure_all netem
+  measure_capped netem
   exit
 fi
 
@@ -70,5 +90,5 @@ if [ "$(id -u)" -eq 0 ] && unshare -n sh -c \
   unshare -n "$0" --inside-namespace | tee "$build_dir/bench/wan.txt"
 else
   echo "no netem here: the link is bench/delayline.py"
-  measure_all delayline | tee "$build_dir/bench/wan.txt"
+  { measure_all delayline && measure_capped delayline; } | tee "$build_dir/bench/wan.txt"
 fi

@@ -179,9 +179,10 @@ bool SameFile(const std::string& first, const std::string& second) {
 }
 
 std::optional<std::string> UserStateFolder(std::string& error) {
-  // Relative values are to be ignored, as if unset.
-  const char* state = std::getenv("XDG_STATE_HOME");
-  const char* home = std::getenv("HOME");
+  // Relative values are to be ignored, as if unset. Nothing in this program changes its
+  // environment, so reading it from any thread is safe.
+  const char* state = std::getenv("XDG_STATE_HOME");  // NOLINT(concurrency-mt-unsafe)
+  const char* home = std::getenv("HOME");             // NOLINT(concurrency-mt-unsafe)
   std::filesystem::path folder;
   if (state && state[0] == '/')
     folder = state;

@@ -2,7 +2,8 @@
 # Takes screenshots of the real windows under Xvfb:
 #   the upload dialog                         into docs/screenshot.png (or $1)
 #   the fleet window after a run of five cameras into docs/fleet-screenshot.png (or $2):
-#   three delivered, one whose camera resets mid-frame (lost), one where nothing listens.
+#   three delivered, one whose camera resets mid-frame (lost), one where nothing listens;
+#   the same in Korean into docs/fleet-screenshot-ko.png (or $3).
 # The stand-in cameras are tessaro-camsim processes on 127.0.0.2..5, sharing one free port.
 # BUILD_DIR names the build folder (default build/).
 set -euo pipefail
@@ -10,6 +11,7 @@ cd "$(dirname "$0")/.."
 . scripts/lib.sh
 out=${1:-docs/screenshot.png}
 fleet_out=${2:-docs/fleet-screenshot.png}
+fleet_korean_out=${3:-docs/fleet-screenshot-ko.png}
 bin=${BUILD_DIR:-build}/bin
 for program in tessaro tessaro-fleet tessaro-camsim; do
   [ -x "$bin/$program" ] || { scripts/build.sh; break; }
@@ -54,12 +56,6 @@ start_camera() {
   pids+=("$camsim_pid")
   camera_pids+=("$camsim_pid")
 }
-camera_pids=()
-start_camera 2 --port 0
-port=$camsim_port
-start_camera 3 --port "$port"
-start_camera 4 --port "$port"
-start_camera 5 --port "$port" --reset-after 1200000
 
 # Zeros are enough: the cameras check the frame, not the image. The model is in the file name.
 head -c 3000000 /dev/zero >"$work/R7Z42P_fw.bin"
@@ -73,20 +69,34 @@ ip,channel,file
 127.0.0.6,1,R7Z42P_fw.bin
 CSV
 
-XDG_STATE_HOME="$work/state" "$bin/tessaro-fleet" --port "$port" --jobs 4 "$work/site.csv" &
-pids+=($!)
-window=$(window_of "${pids[-1]}")
-[ -n "$window" ] || { echo "the fleet window never showed" >&2; exit 1; }
-xdotool windowsize "$window" 1120 300
-xdotool windowfocus --sync "$window"
-xdotool key F5
-# Each stand-in ends once its connection has; the window's title then loses "(running)".
-for pid in "${camera_pids[@]}"; do wait "$pid" || true; done
-for _ in $(seq 300); do
-  case $(xdotool getwindowname "$window") in *running*) sleep 0.1 ;; *) break ;; esac
-done
-case $(xdotool getwindowname "$window") in
-  *running*) echo "the run never ended" >&2; exit 1 ;;
-esac
-import -window "$window" "$fleet_out"
-echo "wrote $fleet_out"
+# The fleet window in the language of locale $1 after the run, into $2.
+fleet_shot() {
+  local locale=$1 out=$2 window title
+  camera_pids=()
+  start_camera 2 --port 0
+  local port=$camsim_port
+  start_camera 3 --port "$port"
+  start_camera 4 --port "$port"
+  start_camera 5 --port "$port" --reset-after 1200000
+  LANG=$locale XDG_STATE_HOME="$work/state" "$bin/tessaro-fleet" --port "$port" --jobs 4 \
+    "$work/site.csv" &
+  pids+=($!)
+  window=$(window_of "${pids[-1]}")
+  [ -n "$window" ] || { echo "the fleet window never showed" >&2; exit 1; }
+  title=$(xdotool getwindowname "$window")
+  xdotool windowsize "$window" 1120 300
+  xdotool windowfocus --sync "$window"
+  xdotool key F5
+  # Each stand-in ends once its connection has; the window's title then is what it was again.
+  for pid in "${camera_pids[@]}"; do wait "$pid" || true; done
+  for _ in $(seq 300); do
+    [ "$(xdotool getwindowname "$window")" = "$title" ] && break
+    sleep 0.1
+  done
+  [ "$(xdotool getwindowname "$window")" = "$title" ] || { echo "the run never ended" >&2; exit 1; }
+  import -window "$window" "$out"
+  kill "${pids[-1]}"
+  echo "wrote $out"
+}
+fleet_shot C.UTF-8 "$fleet_out"
+fleet_shot ko_KR.UTF-8 "$fleet_korean_out"

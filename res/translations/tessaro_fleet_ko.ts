@@ -413,6 +413,10 @@
         <source>%1 cameras: %2</source>
         <translation>카메라 %1대: %2</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>설정</translation>
+    </message>
 </context>
 <context>
     <name>tessaro::ui::ScanDialog</name>

@@ -31,6 +31,7 @@ namespace {
 constexpr auto CSV_FILTER = QT_TRANSLATE_NOOP("tessaro::ui::FleetWindow", "Camera lists (*.csv)");
 constexpr auto REPORT_FILTER = QT_TRANSLATE_NOOP("tessaro::ui::FleetWindow", "Reports (*.json)");
 constexpr int PROGRESS_INTERVAL_MS = 500;
+constexpr int PROGRESS_COLUMN_WIDTH = 140;
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
@@ -75,13 +76,13 @@ FleetWindow::FleetWindow(QWidget* parent)
           &FleetWindow::UpdateActions);
   connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
     m_view->resizeColumnsToContents();
-    m_view->setColumnWidth(FleetTableModel::Progress, 140);
+    m_view->setColumnWidth(FleetTableModel::Progress, PROGRESS_COLUMN_WIDTH);
     UpdateActions();
   });
   auto* progress = new QTimer(this);
   connect(progress, &QTimer::timeout, this, &FleetWindow::ShowProgress);
   progress->start(PROGRESS_INTERVAL_MS);
-  m_view->setColumnWidth(FleetTableModel::Progress, 140);
+  m_view->setColumnWidth(FleetTableModel::Progress, PROGRESS_COLUMN_WIDTH);
   UpdateActions();
   resize(1000, 420);
 }
@@ -378,6 +379,9 @@ void FleetWindow::RunEnded(const std::vector<fleet::CameraRecord>& records,
   for (const std::size_t row : m_session.Ended(records))
     emit recordFinished(static_cast<int>(row), *m_session.Rows()[row].record);
   RefreshAllRows();
+  // Once, now that every row has its outcome, model and checksum.
+  m_view->resizeColumnsToContents();
+  m_view->setColumnWidth(FleetTableModel::Progress, PROGRESS_COLUMN_WIDTH);
   if (m_records) m_records->Prune();
   setWindowTitle(tr("Tessaro fleet"));
   QString status = SummaryText();

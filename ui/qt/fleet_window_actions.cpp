@@ -117,6 +117,12 @@ void FleetWindow::CreateToolBar() {
   };
   addGroup(1);
   addGroup(2);
+  addGroup(3);
+  // The run's settings on a row of their own: the actions stay in reach in any language.
+  addToolBarBreak();
+  bar = addToolBar(tr("Settings"));
+  bar->setObjectName(QStringLiteral("IDC_FLEET_SETTINGS"));
+  bar->setMovable(false);
 
   m_jobs = new QSpinBox(bar);
   m_jobs->setRange(1, MAX_JOBS);
@@ -149,8 +155,6 @@ void FleetWindow::CreateToolBar() {
                              2);
   addBox(m_maxRate, "IDC_MAX_RATE", tr("Max r&ate:"),
          tr("The whole run's sending rate, bytes per second (k, M, G: powers of 1024)"));
-  bar->addSeparator();
-  addGroup(3);
 }
 
 }  // namespace tessaro::ui
