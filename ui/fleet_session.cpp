@@ -10,8 +10,6 @@ namespace tessaro::ui {
 
 namespace {
 
-using res::FleetTextId;
-
 constexpr FleetActionInfo kActions[] = {
     {FleetAction::OpenCsv, "actionOpenCsv", res::IDS_ACTION_OPEN_CSV, "Ctrl+O", FleetMenu::File,
      false, 1},

@@ -73,6 +73,13 @@ FleetWindow::~FleetWindow() {
   m_runner.reset();  // a run still going is aborted and awaited
   m_scanner.reset();
   if (m_accelerators) ::DestroyAcceleratorTable(m_accelerators);
+  // A window still there (its creation failed half-way) no longer reaches this object.
+  if (m_window && ::IsWindow(m_window)) ::SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+  // Loaded without LR_SHARED: they are this window's to free, once its class, which names them,
+  // is gone (a later window registers it again with its own).
+  ::UnregisterClassW(kWindowClass, m_instance);
+  for (HICON icon : {m_icon, m_smallIcon})
+    if (icon) ::DestroyIcon(icon);
 }
 
 bool FleetWindow::Create(int show) {
