@@ -8,7 +8,7 @@ namespace {
 
 // The Korean texts are those of the Qt fleet window's translation. A file filter is a list of
 // name and pattern pairs, separated by '|', which the window turns into the NULs Windows wants.
-constexpr std::array<FleetText, 85> kTexts{{
+constexpr std::array<FleetText, 87> kTexts{{
     {IDS_FLEET_TITLE, "Tessaro fleet", "Tessaro 다중 카메라"},
     {IDS_FLEET_TITLE_RUNNING, "Tessaro fleet (running)", "Tessaro 다중 카메라 (실행 중)"},
     {IDS_MENU_FILE, "&File", "파일(&F)"},
@@ -111,6 +111,8 @@ constexpr std::array<FleetText, 85> kTexts{{
     {IDS_LABEL_MAX_RATE, "Max r&ate:", "최대 속도(&A):"},
     {IDS_BAD_RATE, "Max rate \"%1\" is no rate (bytes per second, k, M or G as powers of 1024)",
      "최대 속도 \"%1\"은(는) 속도가 아닙니다 (초당 바이트, k·M·G는 1024의 거듭제곱)"},
+    {IDS_LABEL_OWN_PORT, "Own p&ort:", "자기 포트(&O):"},
+    {IDS_OWN_PORT_HINT, "the run's", "실행 포트"},
 }};
 
 }  // namespace

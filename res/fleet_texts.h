@@ -94,6 +94,8 @@ enum FleetTextId : int {
   IDS_LABEL_MAX_FAILED,
   IDS_LABEL_MAX_RATE,
   IDS_BAD_RATE,  // %1 the text
+  IDS_LABEL_OWN_PORT,
+  IDS_OWN_PORT_HINT,
 };
 
 struct FleetText {

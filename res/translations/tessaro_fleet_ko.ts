@@ -11,6 +11,14 @@
         <source>Camera &amp;address:</source>
         <translation>카메라 주소(&amp;A):</translation>
     </message>
+    <message>
+        <source>the run&apos;s</source>
+        <translation>실행 포트</translation>
+    </message>
+    <message>
+        <source>Own p&amp;ort:</source>
+        <translation>자기 포트(&amp;O):</translation>
+    </message>
 </context>
 <context>
     <name>tessaro::ui::FleetApplication</name>

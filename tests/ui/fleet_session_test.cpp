@@ -291,6 +291,54 @@ TEST(FleetSession, SettingsBecomeTheRunsRules) {
   }
 }
 
+// A canary or the failure limit set in a window halts its run as it halts the command line's: the
+// rest are not started, Retry failed takes them, and the run's record says what halted it.
+TEST(FleetSession, ACanaryOrAFailureLimitFromTheSettingsHaltsTheRun) {
+  struct Case {
+    const char* name;
+    std::size_t canary;
+    std::string maxFailed;
+    std::vector<std::string> states;
+  } cases[] = {
+      {"a dead canary", 1, "", {"connect-failed", "not-started", "not-started"}},
+      {"two failed", 0, "2", {"connect-failed", "connect-failed", "not-started"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    testing::Fleet cameras({testing::Absent(), testing::Absent(), testing::ExpectingNothing()});
+    const std::string firmware = dir.Write("R7Z42P_a.bin", {1, 2, 3});
+    FleetSession session;
+    ASSERT_FALSE(session.TakeCameras(
+        {Job("127.0.0.2", firmware), Job("127.0.0.3", firmware), Job("127.0.0.4", firmware)}));
+    FleetSettings settings;
+    settings.port = cameras.PortNumber();
+    settings.jobs = 1;
+    settings.canary = c.canary;
+    settings.maxFailed = c.maxFailed;
+    ASSERT_EQ(session.SetSettings(settings), std::nullopt);
+    std::string why;
+    const auto request =
+        session.BeginRun(FleetAction::Start, session.RowsFor(FleetAction::Start), why);
+    ASSERT_TRUE(request) << why;
+
+    const std::string report = (dir.Path() / "run.json").string();
+    fleet::FleetObserver quiet;
+    std::atomic<int> stops{0};
+    std::string error;
+    session.Ended(RunRecorded(*request, quiet, stops, report, error));
+
+    std::vector<std::string> states;
+    for (const FleetRow& row : session.Rows()) states.push_back(RowStateName(row.state));
+    EXPECT_EQ(states, c.states);
+    EXPECT_FALSE(cameras.Report(2));  // the camera after the halt was never connected to
+    EXPECT_EQ(session.RowsFor(FleetAction::RetryFailed), (std::vector<std::size_t>{0, 1, 2}));
+    std::ifstream in(report);
+    const fleet::Json written = fleet::Json::parse(in);
+    EXPECT_TRUE(written.contains("halted")) << written.dump();
+  }
+}
+
 // A window run killed mid-frame leaves its journal in the records folder; the next window finds
 // it, with the camera lost, and can put it away.
 TEST(RunRecords, AWindowRunKilledMidFrameIsOfferedAtTheNextStart) {

@@ -384,8 +384,10 @@ void FleetWindowTest::addCameraPassesTheSameCheckAsAList() {
   Fixture f;
   QVERIFY(f.Open("127.0.0.2,1,a.bin\n"));
   QVERIFY(f.Show(tt::UnusedLoopbackPort()));
-  const auto fill = [](const QString& address, const QString& channel) {
+  const auto fill = [](const QString& address, const QString& channel,
+                       const QString& port = QString()) {
     tt::WhenModal<ui::AddCameraDialog>([=](ui::AddCameraDialog* dialog) {
+      dialog->findChild<QLineEdit*>(QStringLiteral("IDC_CAMERA_PORT"))->setText(port);
       auto* ip = dialog->findChild<ui::CIpAddressControl*>(QStringLiteral("IDC_CAMERA_ADDRESS"));
       const QStringList fields = address.split(QLatin1Char('.'));
       for (int i = 0; i < 4; ++i) ip->Field(i)->setText(fields.at(i));
@@ -417,9 +419,22 @@ void FleetWindowTest::addCameraPassesTheSameCheckAsAList() {
            qPrintable(ui::FleetMessageBox::LastText()));
   QCOMPARE(f.window->Model()->rowCount(), 2);
 
+  // The same address on a port of its own is another camera (one router, a port per camera); a
+  // port that is none is refused.
+  fill(QStringLiteral("127.0.0.2"), QStringLiteral("7"), QStringLiteral("8401"));
+  f.Trigger("actionAddCamera");
+  QCOMPARE(f.window->Model()->rowCount(), 3);
+  QCOMPARE(f.Text(2, FleetTableModel::Port), QStringLiteral("8401"));
+  ui::FleetMessageBox::SetNextAnswer(QMessageBox::Ok);
+  fill(QStringLiteral("127.0.0.5"), QStringLiteral("7"), QStringLiteral("70000"));
+  f.Trigger("actionAddCamera");
+  QVERIFY2(ui::FleetMessageBox::LastText().contains(QStringLiteral("port")),
+           qPrintable(ui::FleetMessageBox::LastText()));
+  QCOMPARE(f.window->Model()->rowCount(), 3);
+
   f.window->findChild<QTableView*>(QStringLiteral("IDC_CAMERA_TABLE"))->selectRow(0);
   f.Trigger("actionRemove");
-  QCOMPARE(f.window->Model()->rowCount(), 1);
+  QCOMPARE(f.window->Model()->rowCount(), 2);
   QCOMPARE(f.Text(0, FleetTableModel::Ip), QStringLiteral("127.0.0.3"));
   f.Close();
 }

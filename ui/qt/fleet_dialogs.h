@@ -43,6 +43,7 @@ class AddCameraDialog : public QDialog {
  private:
   CIpAddressControl* m_address;
   FleetTargetFields* m_target;
+  QLineEdit* m_port;  // the camera's own port; empty: the run's
 };
 
 // Scan: a range of addresses "FIRST-LAST", and the channel and file the cameras found will get.

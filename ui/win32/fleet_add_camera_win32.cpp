@@ -49,11 +49,16 @@ INT_PTR CALLBACK AddCameraProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
                    {IDC_ADD_CHANNEL_LABEL, res::IDS_LABEL_CHANNEL},
                    {IDC_ADD_FILE_LABEL, res::IDS_LABEL_FILE},
                    {IDC_ADD_BROWSE, res::IDS_BROWSE},
+                   {IDC_ADD_PORT_LABEL, res::IDS_LABEL_OWN_PORT},
                    {IDOK, res::IDS_OK},
                    {IDCANCEL, res::IDS_CANCEL}};
       for (const auto& text : texts)
         ::SetDlgItemTextW(dialog, text.control, FleetText(text.text).c_str());
       ::SetDlgItemTextW(dialog, IDC_ADD_CHANNEL, L"1");
+      // The cameras a scan finds answered on the run's port.
+      if (scan)
+        for (int control : {IDC_ADD_PORT_LABEL, IDC_ADD_PORT})
+          ::ShowWindow(::GetDlgItem(dialog, control), SW_HIDE);
       return TRUE;
     }
     case WM_COMMAND:
@@ -66,6 +71,9 @@ INT_PTR CALLBACK AddCameraProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
           job->ip = ControlText(dialog, IDC_ADD_ADDRESS);
           job->channelText = ControlText(dialog, IDC_ADD_CHANNEL);
           job->path = ControlText(dialog, IDC_ADD_FILE);
+          // A port that is none is kept as 0, which the list's check refuses with its words.
+          if (const std::string port = ControlText(dialog, IDC_ADD_PORT); !port.empty())
+            job->port = fleet::ParsePort(port).value_or(0);
           ::EndDialog(dialog, IDOK);
           return TRUE;
         }

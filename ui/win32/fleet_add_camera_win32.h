@@ -17,8 +17,11 @@ inline constexpr int IDC_ADD_CHANNEL = 1204;
 inline constexpr int IDC_ADD_FILE_LABEL = 1205;
 inline constexpr int IDC_ADD_FILE = 1206;
 inline constexpr int IDC_ADD_BROWSE = 1207;
+inline constexpr int IDC_ADD_PORT_LABEL = 1208;
+inline constexpr int IDC_ADD_PORT = 1209;  // the camera's own port; empty: the run's
 
-// Asks for one camera: its address, channel and firmware file, as written; empty when cancelled.
+// Asks for one camera: its address, channel, firmware file and own port (none: the run's), as
+// written; empty when cancelled.
 // The list's own check judges them.
 std::optional<fleet::CameraJob> AskForCamera(HINSTANCE instance, HWND owner);
 
