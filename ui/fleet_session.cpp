@@ -81,6 +81,19 @@ void FleetSession::ReplaceList(std::vector<fleet::CameraJob> jobs) {
   m_reportUnsaved = false;
 }
 
+void FleetSession::ReplaceListWithRecords(const std::vector<fleet::CameraRecord>& records) {
+  std::vector<fleet::CameraJob> jobs;
+  jobs.reserve(records.size());
+  for (const fleet::CameraRecord& record : records) jobs.push_back(record.job);
+  ReplaceList(std::move(jobs));
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    // A camera never started has nothing to show yet.
+    if (records[i].outcome == fleet::CameraOutcome::NotStarted) continue;
+    RowFinished(m_rows[i], records[i]);
+    m_rows[i].recordTask = fleet::FleetTask::Upload;
+  }
+}
+
 std::optional<std::string> FleetSession::TakeCameras(
     const std::vector<fleet::CameraJob>& incoming) {
   std::vector<fleet::CameraJob> whole = Jobs();

@@ -76,6 +76,9 @@ class FleetSession {
   std::vector<fleet::CameraJob> Jobs() const;
   // A new list (a CSV opened): the old rows, their records and the run times go.
   void ReplaceList(std::vector<fleet::CameraJob> jobs);
+  // A new list from an earlier run's records (a run a window left): each row shows what became of
+  // its camera, so that a Start sends only to those not delivered, and asks for the lost ones.
+  void ReplaceListWithRecords(const std::vector<fleet::CameraRecord>& records);
   // Appends cameras once the whole list, old and new, has passed the one check of every list;
   // otherwise why not, naming the refused camera by its row.
   std::optional<std::string> TakeCameras(const std::vector<fleet::CameraJob>& incoming);

@@ -378,6 +378,12 @@ TEST(RunRecords, AWindowRunKilledMidFrameIsOfferedAtTheNextStart) {
   ASSERT_TRUE(std::holds_alternative<std::vector<CameraRecord>>(recorded));
   EXPECT_EQ(std::get<std::vector<CameraRecord>>(recorded)[0].outcome, CameraOutcome::Lost);
 
+  // Taken up again, the lost camera is one a Start asks for before sending.
+  FleetSession session;
+  session.ReplaceListWithRecords(std::get<std::vector<CameraRecord>>(recorded));
+  EXPECT_EQ(session.RowsFor(FleetAction::Start), (std::vector<std::size_t>{0}));
+  EXPECT_EQ(session.LostAmong(session.RowsFor(FleetAction::Start)), (std::vector<std::size_t>{0}));
+
   std::string error;
   ASSERT_TRUE(RunRecords::PutAway(left[0], error)) << error;
   EXPECT_TRUE(records.LeftRuns().empty());

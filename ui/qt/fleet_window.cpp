@@ -445,10 +445,9 @@ void FleetWindow::OfferLeftRuns() {
     if (answer == QMessageBox::Yes) {
       const auto records = RunRecords::RecordsOf(run);
       if (const auto* list = std::get_if<std::vector<fleet::CameraRecord>>(&records)) {
-        std::vector<fleet::CameraJob> jobs;
-        for (const fleet::CameraRecord& record : *list)
-          if (record.outcome != fleet::CameraOutcome::Delivered) jobs.push_back(record.job);
-        m_model->ChangeList([&] { m_session.ReplaceList(jobs); });
+        // The whole run, each row as it ended: Start then sends only to those not delivered,
+        // and asks before a lost one.
+        m_model->ChangeList([&] { m_session.ReplaceListWithRecords(*list); });
         RunRecords::PutAway(run, error);
         Run(FleetAction::Start);
         return;  // one run at a time; the others are offered at the next start

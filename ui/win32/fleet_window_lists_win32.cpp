@@ -171,10 +171,9 @@ void FleetWindow::OfferLeftRuns() {
     if (!list) {
       error = std::get<fleet::ListError>(records).text;
     } else if (answer == IDYES) {
-      std::vector<fleet::CameraJob> jobs;
-      for (const fleet::CameraRecord& record : *list)
-        if (record.outcome != fleet::CameraOutcome::Delivered) jobs.push_back(record.job);
-      m_session.ReplaceList(std::move(jobs));
+      // The whole run, each row as it ended: Start then sends only to those not delivered, and
+      // asks before a lost one.
+      m_session.ReplaceListWithRecords(*list);
       m_list.Reset();
       RunRecords::PutAway(run, error);
       Run(FleetAction::Start);
