@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 
 #include "fleet/fleet_run.h"
+#include "fleet/journal.h"
 #include "fleet/json_text.h"
 #include "fleet/report.h"
 #include "fleet/run_progress.h"
@@ -351,11 +353,27 @@ TEST(FleetRun, ACanaryOrTheFailureLimitHaltsTheRun) {
     for (std::size_t i = 0; i < c.cameras.size(); ++i) jobs.push_back(Job(Fleet::Ip(i), path));
     UploadSettings settings{.port = fleet.PortNumber()};
     RecordingObserver observer;
+    // Journaled as the command line and the windows journal a batch.
+    std::string error;
+    const std::string report = (dir.Path() / (std::string(c.name) + ".json")).string();
+    const auto journal = Journal::Begin(report, jobs, error);
+    ASSERT_TRUE(journal) << error;
+    JournalingObserver journaling(observer, *journal);
     std::atomic<int> stops{0};
     std::optional<RunHalt> halted;
 
-    const auto records =
-        RunFleet(jobs, settings, FleetTask::Upload, c.parallel, observer, stops, c.rules, &halted);
+    const auto records = RunFleet(jobs, settings, FleetTask::Upload, c.parallel, journaling, stops,
+                                  c.rules, &halted);
+    ASSERT_TRUE(journal->Flush());
+    std::vector<std::string> journaledHalts;
+    std::ifstream lines(journal->Path());
+    for (std::string line; std::getline(lines, line);) {
+      const Json event = Json::parse(line, nullptr, false);
+      if (event.is_object() && event.value("event", "") == "halted")
+        journaledHalts.push_back(event.value("reason", ""));
+    }
+    EXPECT_EQ(journaledHalts,
+              c.reason ? std::vector<std::string>{c.reason} : std::vector<std::string>{});
 
     for (std::size_t i = 0; i < records.size(); ++i) {
       SCOPED_TRACE(Fleet::Ip(i));
