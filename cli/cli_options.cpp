@@ -91,8 +91,9 @@ std::vector<CLI::Option*> AddCameraOptions(CLI::App& app, CliOptions& options) {
                  "link with latency full; 10240 is what the dialog uses")
       ->capture_default_str()
       ->check(SendBufferValidator());
-  auto* dryRun = app.add_flag("--dry-run", options.dryRun,
-                              "build the frame as an upload would and show it; connect to nothing");
+  app.add_flag("--dry-run", options.dryRun,
+               "build the frame as an upload would and show it; connect to nothing. With --batch "
+               "or --retry-failed: every camera's frame, once the list is checked");
   auto* out =
       app.add_option("--out", options.framePath, "with --dry-run: write the frame to this file")
           ->type_name("FRAME.bin");
@@ -102,7 +103,7 @@ std::vector<CLI::Option*> AddCameraOptions(CLI::App& app, CliOptions& options) {
       ->type_name("HEX");
   auto* file = app.add_option("FILE", options.firmwarePath,
                               "firmware file; its path carries the model marker");
-  return {ip, channel, file, dryRun, out};
+  return {ip, channel, file, out};
 }
 
 void AddFleetOptions(CLI::App& app, CliOptions& options,

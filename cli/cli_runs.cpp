@@ -190,7 +190,7 @@ int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& job
   // SIGKILL it tells which cameras were delivered, and --retry-failed takes it. It is this run's
   // alone: a journal another run holds, or one a run left, refuses the run.
   std::unique_ptr<Journal> journal;
-  if (console.report) {
+  if (console.report && !options.dryRun) {
     std::string error;
     journal = Journal::Begin(options.reportPath, jobs, error);
     if (!journal) {
@@ -207,9 +207,12 @@ int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& job
   const RunRules rules{.canary = options.canary,
                        .maxFailed = ParseFailureLimit(options.maxFailed, jobs.size())};
   std::optional<RunHalt> halted;
-  const std::vector<CameraRecord> records =
-      RunFleet(jobs, options.settings, options.probe ? FleetTask::Probe : FleetTask::Upload,
-               options.parallel, *observer, platform::CountCtrlC(), rules, &halted);
+  const FleetTask task = options.dryRun  ? FleetTask::DryRun
+                         : options.probe ? FleetTask::Probe
+                                         : FleetTask::Upload;
+  const std::vector<CameraRecord> records = RunFleet(
+      jobs, options.settings, task, options.parallel, *observer, platform::CountCtrlC(), rules,
+      &halted);
   if (halted) console.halt = halted;
   board.End();
   console.err << FleetSummary(records) << std::endl;
@@ -411,8 +414,10 @@ int RunCameraLists(const CliOptions& options, Console& console) {
                  source + ": " + error->text});
   const auto& jobs = std::get<std::vector<CameraJob>>(read);
   // The journal or report resumed is this run's until it ends: a second resume of it is refused.
+  // A dry run sends nothing and resumes nothing.
   std::optional<platform::JournalHold> hold;
-  if (!options.retryPath.empty() && !(hold = platform::JournalHold::Take(options.retryPath)))
+  if (!options.retryPath.empty() && !options.dryRun &&
+      !(hold = platform::JournalHold::Take(options.retryPath)))
     return Fail(console, ExitStatus::Usage,
                 {"--retry-failed", source, source + ": another run is resuming it or writing it"});
   std::vector<std::string> files;

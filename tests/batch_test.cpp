@@ -359,6 +359,44 @@ TEST(Batch, ProbeReportsReachableCamerasAndTheirConnectTime) {
   EXPECT_NE(result.err.find("reachable: connected in "), std::string::npos) << result.err;
 }
 
+// A dry run of a batch reads the list as the run would and builds each camera's frame; it
+// connects to nothing, keeps no journal, and says which camera's file would be refused.
+TEST(Batch, DryRunOfABatchBuildsEveryFrameAndConnectsToNothing) {
+  testing::TempDir dir;
+  const auto file = testing::PatternBytes(50'000);
+  dir.Write("R7Z42WR_fw.bin", file);
+  dir.Write("unmarked.bin", file);
+  Fleet fleet({ExpectingNothing()});
+  const std::string csv = "\xEF\xBB\xBFIP,Channel,File,Port\n127.0.0.2, 1f ,R7Z42WR_fw.bin," +
+                          fleet.Port() + "\n127.0.0.3,2,unmarked.bin,\n";
+  const std::string batch = dir.Write("fleet.csv", {csv.begin(), csv.end()});
+  const std::string report = (dir.Path() / "dry.json").string();
+
+  auto result = RunCli({"--dry-run", "--json", "--batch", batch, "--report", report});
+
+  EXPECT_EQ(result.exitCode, 4) << result.err;
+  const Json printed = Json::parse(result.out);
+  EXPECT_EQ(printed, ReadJson(report));
+  ASSERT_EQ(printed["cameras"].size(), 2u);
+  const Json& built = printed["cameras"][0];
+  EXPECT_EQ(built["outcome"], "dry-run");
+  EXPECT_EQ(built["port"], std::stoul(fleet.Port()));
+  EXPECT_EQ(built["channel"], "1f");
+  EXPECT_EQ(built["file"], (dir.Path() / "R7Z42WR_fw.bin").string());
+  EXPECT_EQ(built["frameSha256"], Sha256Of(testing::ExpectedFrame(0x1f, 2, file)));
+  EXPECT_EQ(printed["cameras"][1]["outcome"], "refused-file");
+  EXPECT_TRUE(printed["cameras"][1]["port"].is_null());
+  EXPECT_FALSE(fleet.Report(0)) << "a dry run connected";
+  EXPECT_FALSE(std::filesystem::exists(report + ".journal"));
+
+  // A wrong line is refused as the run would refuse it.
+  const std::string wrong = "127.0.0.2,zz,R7Z42WR_fw.bin\n";
+  const std::string bad = dir.Write("bad.csv", {wrong.begin(), wrong.end()});
+  result = RunCli({"--dry-run", "--json", "--batch", bad});
+  EXPECT_EQ(result.exitCode, 2) << result.err;
+  EXPECT_EQ(Json::parse(result.out)["error"]["option"], "--batch");
+}
+
 // --scan prints a batch file of exactly the addresses that answered, ready for --batch.
 TEST(Batch, ScanPrintsABatchOfTheCamerasThatAnswered) {
   Fleet fleet({Absent(), ExpectingNothing(), Absent(), ExpectingNothing()});

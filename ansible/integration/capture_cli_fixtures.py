@@ -63,6 +63,9 @@ CASES = (
     ('upload-retry-failed',
      ['--retry-failed', '{fw}/halted.json', '--port', '{closed}', '--retry-delay', '0']),
     ('error-batch-twice', ['--batch', '{fw}/twice.csv']),
+    # A batch file as a person writes one, read by a dry run: every camera's frame, or why not.
+    ('dry-run-batch', ['--dry-run', '--batch', '{fw}/site.csv', '--port', '8399']),
+    ('error-batch-missing', ['--dry-run', '--batch', '{fw}/missing.csv']),
     # The camera's own port, from the batch's port column, is the stand-in's; nothing listens
     # on the run's --port.
     ('upload-own-port', ['--batch', '{fw}/own-port.csv', '--port', '{closed}']),
@@ -85,6 +88,10 @@ def firmware(folder):
         batch.write('ip,channel,file\n127.0.0.1,10,R7Z42P_a.bin\n')
     with open(os.path.join(folder, 'two.csv'), 'w') as batch:
         batch.write('ip,channel,file\n127.0.0.1,10,R7Z42P_a.bin\n127.0.0.2,10,R7Z42P_a.bin\n')
+    with open(os.path.join(folder, 'site.csv'), 'w', encoding='utf-8') as batch:
+        batch.write('\ufeffIP,Channel,File,Port\n# the lobby\n127.0.0.1, 10 ,R7Z42P_a.bin,\n\n'
+                    '"127.0.0.1","2","%s/R7Z42P_a.bin",8401\n127.0.0.2,3f,no-marker.bin,\n'
+                    % folder)
     with open(os.path.join(folder, 'twice.csv'), 'w') as batch:
         batch.write('ip,channel,file\n127.0.0.1,10,R7Z42P_a.bin\n127.0.0.1,2,R7Z42P_a.bin\n')
 

@@ -1,8 +1,10 @@
 # fleet_upload in a play: one tessaro-cli --batch on the site's relay for its three cameras,
 # every frame byte-exact, the summary and rows in the task's result; cameras behind one router
-# address, a port each, each getting its own frame (in check mode, its own probe).
+# address, a port each, each getting its own frame (in check mode, its own probe), listed in the
+# task or in a batch file that tessaro-cli reads.
 
 import json
+import os
 
 import pytest
 
@@ -56,13 +58,27 @@ ROUTER_PLAY = '''
   tasks:
     - name: Upload to the cameras behind one address
       tessaro.camera.fleet_upload:
-        cameras: %s
+        %s: %s
         port: %d
 '''
 
 
+def batch_file(folder, cameras):
+    """The cameras as a person writes a batch file: a BOM, a header in capitals, a comment, a
+    blank line, files beside the list, and the port column empty for the run's port."""
+    lines = ['\ufeffIP,Channel,File,Port', '# behind the lobby router', '']
+    lines += ['%s, %s ,%s,%s' % (camera['ip'], camera['channel'], os.path.basename(camera['file']),
+                                 '' if camera['port'] is None else camera['port'])
+              for camera in cameras]
+    path = os.path.join(folder, 'router.csv')
+    with open(path, 'w', encoding='utf-8') as batch:
+        batch.write('\r\n'.join(lines) + '\r\n')
+    return path
+
+
+@pytest.mark.parametrize('source', ['cameras', 'batch'])
 @pytest.mark.parametrize('check', [False, True], ids=['real-run', 'check-mode'])
-def test_one_address_on_several_ports_is_as_many_cameras(tmp_path, check):
+def test_one_address_on_several_ports_is_as_many_cameras(tmp_path, check, source):
     (tmp_path / 'plays').mkdir()
     sites = Rollout(tmp_path, examples=str(tmp_path / 'plays'))
     firmware = str(sites.firmware_dir / 'R7Z42P_4.2.0.bin')
@@ -73,8 +89,10 @@ def test_one_address_on_several_ports_is_as_many_cameras(tmp_path, check):
         own_ports = [camera.port for camera in stand_ins[:2]] + [None]
         cameras = [dict(ip=ROUTER, channel=channel, file=firmware, port=port)
                    for channel, port in zip(ROUTER_CHANNELS, own_ports)]
+        listed = json.dumps(cameras) if source == 'cameras' else batch_file(
+            str(sites.firmware_dir), cameras)
         (tmp_path / 'plays' / 'router.yml').write_text(ROUTER_PLAY % (
-            json.dumps(cameras), stand_ins[2].port))
+            source, listed, stand_ins[2].port))
         rc, record = sites.play('router.yml', *(['--check'] if check else []))
         receptions = [camera.receptions() for camera in stand_ins]
     finally:
@@ -82,8 +100,8 @@ def test_one_address_on_several_ports_is_as_many_cameras(tmp_path, check):
             camera.stop()
     assert rc == 0, json.dumps(record)
     result = record['tasks'][0]['hosts']['relay-north']
-    assert [(row['ip'], row['port']) for row in result['cameras']] == [
-        (ROUTER, port) for port in own_ports]
+    assert [(row['ip'], row['port'], row['channel'], row['file']) for row in result['cameras']] == [
+        (ROUTER, port, camera['channel'], firmware) for port, camera in zip(own_ports, cameras)]
     if check:
         assert result['summary'] == dict(total=3, reachable=3)
         assert [[got['bytes received'] for got in received] for received in receptions] == [

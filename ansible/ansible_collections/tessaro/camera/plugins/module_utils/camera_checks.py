@@ -22,7 +22,13 @@ def taken(row, names):
 
 
 def frame_check(module, executable, camera, names):
-    """The frame an upload to this camera would send: (row, failure or None)."""
+    """The frame an upload to this camera would send: (row, failure or None). A camera of a
+    batch file comes with its frame already built (batch_cameras)."""
+    if 'frame' in camera:
+        row = camera['frame']
+        if row.get('outcome') == tessaro_cli.DRY_RUN:
+            return row, None
+        return row, tessaro_cli.failure_message(row)
     command = [executable, '--dry-run', '--channel', camera['channel']]
     command += tessaro_cli.option_arguments(module.params, (('expect_sha256', '--expect-sha256'),))
     row = dict(ip=camera['ip'], channel=camera['channel'], file=camera['file'])
@@ -37,6 +43,22 @@ def frame_check(module, executable, camera, names):
     if row.get('outcome') == tessaro_cli.DRY_RUN:
         return row, None
     return row, tessaro_cli.failure_message(row)
+
+
+def batch_cameras(module, executable, batch, names):
+    """The cameras of a batch file on the relay as tessaro-cli reads it, each with the frame a
+    dry run built for it. tessaro-cli checks the list first and refuses it naming the wrong
+    line; the task fails with that reason."""
+    command = [executable, '--dry-run', '--batch', batch]
+    command += tessaro_cli.option_arguments(
+        module.params, (('port', '--port'), ('expect_sha256', '--expect-sha256')))
+    rc, record, out, err = tessaro_cli.run_json(module, command, names)
+    cameras = []
+    for entry in tessaro_cli.record_cameras(record, tessaro_cli.BATCH_RESULT_FIELDS):
+        camera = dict((name, entry.get(name)) for name in ('ip', 'channel', 'file', 'port'))
+        camera['frame'] = dict(camera, **taken(entry, FRAME_FIELDS))
+        cameras.append(camera)
+    return cameras
 
 
 def probe(module, executable, target, names, result=None):

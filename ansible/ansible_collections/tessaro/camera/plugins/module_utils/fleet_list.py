@@ -1,14 +1,13 @@
 # -*- coding: utf-8 -*-
 # The camera list of a batch, in tessaro-cli's CSV form (ip,channel,file, and port for cameras
-# with a port of their own) both ways: written from a task's list of cameras, and read back for
-# check mode. A camera is an address and a port: one address behind a router that forwards a
-# port per camera is as many cameras as ports.
+# with a port of their own), written from a task's list of cameras. Only tessaro-cli reads a
+# batch file: a dry run of it gives the module its cameras. A camera is an address and a port:
+# one address behind a router that forwards a port per camera is as many cameras as ports.
 
 from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
 
-import csv
 import os
 
 COLUMNS = ('ip', 'channel', 'file')
@@ -63,38 +62,3 @@ def write_batch(path, cameras):
     with open(path, 'w') as batch:
         batch.write(batch_text(cameras))
     return path
-
-
-def is_header(fields):
-    """A first row that names the columns, in any case, as tessaro-cli takes it."""
-    names = [field.lower() for field in fields]
-    return names in (list(COLUMNS), list(COLUMNS) + [PORT_COLUMN])
-
-
-def read_batch(path):
-    """The cameras of a batch file, files made absolute from the file's folder; each camera
-    keeps the number of its line, for messages, and its port field as text (None when it has
-    none), which the camera checks read as tessaro-cli does."""
-    folder = os.path.dirname(os.path.abspath(path))
-    cameras = []
-    with open(path) as batch:
-        text = batch.read()
-    if text.startswith('\ufeff'):
-        text = text[1:]
-    first_row = True
-    for number, fields in enumerate(csv.reader(text.splitlines()), 1):
-        fields = [field.strip() for field in fields]
-        if not fields or not ''.join(fields) or fields[0].startswith('#'):
-            continue
-        if first_row and is_header(fields):
-            first_row = False
-            continue
-        first_row = False
-        if len(fields) not in (len(COLUMNS), len(COLUMNS) + 1):
-            raise ValueError('%s: line %d has %d fields, not ip,channel,file or '
-                             'ip,channel,file,port' % (path, number, len(fields)))
-        ip, channel, file_path = fields[:3]
-        port = fields[3] if len(fields) > 3 and fields[3] else None
-        cameras.append(dict(ip=ip, channel=channel, file=os.path.join(folder, file_path),
-                            port=port, line=number))
-    return cameras

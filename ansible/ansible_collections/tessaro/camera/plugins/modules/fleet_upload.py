@@ -65,6 +65,9 @@ options:
         file is taken from the batch file's folder.
       - A fourth column, C(ip,channel,file,port), gives a camera its own port; a line without
         it, or with it empty, is on I(port).
+      - tessaro-cli reads it, in normal and check mode, with a dry run that builds every
+        camera's frame and connects to nothing; a line it refuses fails the task, naming the
+        line.
     type: path
   retry_failed:
     description:
@@ -207,7 +210,7 @@ from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.tessaro.camera.plugins.module_utils import (
     fleet_list, kept_records, option_rules, tessaro_cli)
 from ansible_collections.tessaro.camera.plugins.module_utils.camera_checks import (
-    check_fleet, frame_check,
+    batch_cameras, check_fleet, frame_check,
 )
 
 CAMERA_OPTIONS = dict(
@@ -295,36 +298,40 @@ def fleet_failure(failures, total):
         for failure in failures))
 
 
-def listed_cameras(module):
+def listed_cameras(module, executable):
     """The task's cameras, and a label for each that messages name it by."""
-    kept = module.params['retry_failed']
+    params = module.params
+    kept = params['retry_failed']
     if kept:
         try:
             cameras = kept_records.not_delivered(kept)
         except ValueError as error:
             module.fail_json(msg='retry_failed: %s' % error, changed=False)
         return cameras, ['%s camera %s' % (kept, fleet_list.camera_name(
-            camera, module.params['port'])) for camera in cameras]
-    batch = module.params['batch']
+            camera, params['port'])) for camera in cameras]
+    batch = params['batch']
     if batch:
-        try:
-            cameras = fleet_list.read_batch(batch)
-        except (IOError, OSError, ValueError) as error:
-            module.fail_json(msg='cannot read the batch file: %s' % error, changed=False)
-        return cameras, ['%s line %d' % (batch, camera['line']) for camera in cameras]
-    cameras = module.params['cameras']
+        cameras = batch_cameras(module, executable, batch, option_names(params))
+        return cameras, ['%s camera %s' % (batch, fleet_list.camera_name(
+            camera, params['port'])) for camera in cameras]
+    cameras = params['cameras']
     return cameras, ['camera %d' % number for number in range(1, len(cameras) + 1)]
 
 
-def checked_cameras(module):
+def checked_cameras(module, executable):
     """The task's cameras once everything tessaro-cli would refuse in them and in the options
-    has been ruled out, with their labels; the same for a real run and check mode."""
+    has been ruled out, with their labels; the same for a real run and check mode. The options
+    come first: a batch file is read by tessaro-cli, which is then given only good ones. The
+    report is checked once the inputs it must not replace are known."""
     params = module.params
-    cameras, labels = listed_cameras(module)
+    sources = [path for path in (params['batch'], params['retry_failed']) if path]
+    problem = option_rules.option_problem(dict(params, report=None))
+    if problem:
+        module.fail_json(msg=problem, changed=False)
+    cameras, labels = listed_cameras(module, executable)
     for label, camera in zip(labels, cameras):
         option_rules.checked_channel(module, camera['channel'], label)
-    inputs = [camera['file'] for camera in cameras] + [
-        path for path in (params['batch'], params['retry_failed']) if path]
+    inputs = [camera['file'] for camera in cameras] + sources
     problem = (None if params['batch'] or params['retry_failed'] else fleet_list.list_problem(
         cameras)) or option_rules.camera_problem(cameras, labels, params['port']) or (
         option_rules.option_problem(params, inputs))
@@ -397,8 +404,8 @@ def main():
                                                ('retry_failed', 'skip_delivered')],
                            required_one_of=[('cameras', 'batch', 'retry_failed')],
                            required_if=[('skip_delivered', True, ('report',))])
-    cameras, labels = checked_cameras(module)
     executable = tessaro_cli.find_executable(module)
+    cameras, labels = checked_cameras(module, executable)
     run_port = module.params['port']
     skipped, order = [], [fleet_list.camera_key(camera, run_port) for camera in cameras]
     if module.params['retry_failed'] and not cameras:

@@ -1,6 +1,6 @@
 # -*- coding: utf-8 -*-
 # The shared pieces: the option rules read against tessaro-cli's own refusals, the JSON document
-# told from anything else, and a batch file as tessaro-cli writes and reads it, with the port
+# told from anything else, and a batch file as tessaro-cli reads it, with the port
 # column when a camera has a port of its own.
 
 from __future__ import absolute_import, division, print_function
@@ -66,18 +66,6 @@ def test_anything_but_a_record_or_an_error_is_no_document(text):
                  'ip,channel,file\n"127.0.0.1","1","/fw/R7Z42P_1.bin"\n',
                  id='no-camera-with-a-port'),
 ])
-def test_batch_file_written_reads_back_the_same(tmp_path, cameras, text):
+def test_batch_file_quotes_every_text_and_adds_the_port_column_when_needed(cameras, text):
+    # tessaro-cli reading it back is tested against the real one (ansible/integration).
     assert fleet_list.batch_text(cameras) == text
-    path = fleet_list.write_batch(str(tmp_path / 'fleet.csv'), cameras)
-    read = fleet_list.read_batch(path)
-    assert [camera.pop('line') for camera in read] == list(range(2, len(cameras) + 2))
-    # The port comes back as the text of its field, which the camera checks read.
-    assert [dict(camera, port=option_rules.camera_port(camera['port'])) for camera in read] == [
-        dict(camera, port=camera.get('port')) for camera in cameras]
-
-
-def test_batch_line_with_too_few_fields_is_refused(tmp_path):
-    path = tmp_path / 'fleet.csv'
-    path.write_text('127.0.0.1,R7Z42P_1.bin\n')
-    with pytest.raises(ValueError, match='line 1 has 2 fields'):
-        fleet_list.read_batch(str(path))

@@ -7,6 +7,7 @@
 #
 # The scene, per kind of run ('dry-run', 'probe', 'upload'):
 #   {'error': 'error-port'}            print that captured refusal
+#   {'replay': 'dry-run-batch'}        print that captured run as it was
 #   {'outcome': 'lost'}                every camera's outcome (default: dry-run, reachable,
 #   {'outcomes': {'127.0.0.2': 'lost'}}  delivered), or by address (by file for a dry run);
 #   {'outcomes': {'127.0.0.2:8402': ...}}  a camera with a port of its own by address:port
@@ -38,13 +39,17 @@ def option(arguments, name):
 
 
 def batch_cameras(path):
-    """The batch's cameras; the port column, when there, gives a camera its own port."""
+    """The batch's cameras; the port column, when there, gives a camera its own port. A
+    relative file is in the batch file's folder. (The real reader takes more: a BOM, comments,
+    spaces; the tests that need it replay what the real one printed.)"""
+    folder = os.path.dirname(os.path.abspath(path))
     cameras = []
     with open(path) as batch:
         for fields in csv.reader(batch):
             if fields and fields[:3] != ['ip', 'channel', 'file']:
                 port = fields[3] if len(fields) > 3 and fields[3] else None
-                cameras.append(dict(ip=fields[0], channel=fields[1], file=fields[2],
+                cameras.append(dict(ip=fields[0], channel=fields[1],
+                                    file=os.path.join(folder, fields[2]),
                                     port=None if port is None else int(port)))
     return cameras
 
@@ -98,8 +103,8 @@ def captured_row(kind, outcome, camera):
 
 def answer(part, kind, arguments):
     """(rc, stdout) of this run as the scene has it."""
-    if part.get('error'):
-        captured = fixture(part['error'])
+    if part.get('error') or part.get('replay'):
+        captured = fixture(part.get('error') or part['replay'])
         return captured['rc'], captured['stdout']
     cameras = cameras_of(kind, arguments)
     rows, rc = [], 0

@@ -12,7 +12,7 @@ import json
 
 import pytest
 
-from ansible_collections.tessaro.camera.plugins.module_utils import fleet_list
+from ansible_collections.tessaro.camera.plugins.module_utils import fleet_list, tessaro_cli
 from ansible_collections.tessaro.camera.plugins.modules import fleet_upload
 from ansible_collections.tessaro.camera.tests.unit.plugins.modules.conftest import (
     FAKE, captured, captured_row)
@@ -83,8 +83,11 @@ def test_batch_file_on_the_relay_is_passed_as_it_is(run_module, tmp_path):
     batch.write_text('ip,channel,file\n127.0.0.1,1,R7Z42P_a.bin\n')
     report = str(tmp_path / 'r.json')
     run = run_module(fleet_upload.main, dict(batch=str(batch), report=report))
-    assert run.argvs()[0][2:4] == ['--batch', str(batch)]
-    assert run.argvs()[0][-2:] == ['--report', report]
+    # tessaro-cli reads the file first, with a dry run, then sends to its cameras.
+    assert run.modes() == ['dry-run', 'upload']
+    assert run.argvs()[0][2:] == ['--dry-run', '--batch', str(batch), '--port', '8399']
+    assert run.argvs()[1][2:4] == ['--batch', str(batch)]
+    assert run.argvs()[1][-2:] == ['--report', report]
     assert run.result['report'] == report
 
 
@@ -139,7 +142,6 @@ def test_a_refused_batch_fails_with_the_reason_and_the_task_option(run_module, t
     pytest.param(dict(cameras=CAMERAS, report='/fw/R7Z42P_c.bin'),
                  'report: /fw/R7Z42P_c.bin is also an input: an output never replaces an input',
                  id='report-is-a-firmware-file'),
-    pytest.param(dict(batch='/nowhere/fleet.csv'), 'cannot read the batch file', id='no-batch'),
     pytest.param(dict(cameras=CAMERAS, retry_failed='/r.json'), 'mutually exclusive',
                  id='cameras-and-retry-failed'),
     pytest.param(dict(cameras=CAMERAS, canary=-1), 'canary: Value -1 not in range 0 to 1000000',
@@ -185,25 +187,21 @@ def test_each_cameras_port_is_checked_before_anything_runs(run_module, ports, ms
 
 
 @pytest.mark.parametrize('check_mode', [False, True], ids=['real-run', 'check-mode'])
-@pytest.mark.parametrize('lines, msg', [
-    pytest.param('127.0.0.1,1,a.bin\n127.0.0.256,1,a.bin\n',
-                 '{0} line 2: ip: not a dotted-quad IPv4 address: 127.0.0.256', id='bad-ip'),
-    pytest.param('IP,Channel,File\n# lobby\n127.0.0.1,1,a.bin\n127.0.0.1,2,a.bin\n',
-                 '{0} line 4: ip: 127.0.0.1 is already {0} line 3; one upload per camera at a time',
-                 id='camera-twice'),
-    pytest.param('ip,channel,file,port\n127.0.0.1,1,a.bin,8401\n127.0.0.1,1,a.bin,x\n',
-                 '{0} line 3: port "x" is not 1 to 65535', id='port-not-a-number'),
-    pytest.param('127.0.0.1,1,a.bin,8401\n127.0.0.1,1,a.bin,\n127.0.0.1,1,a.bin, 8401\n',
-                 '{0} line 3: ip: 127.0.0.1:8401 is already {0} line 1; one upload per camera '
-                 'at a time', id='address-and-port-twice'),
+@pytest.mark.parametrize('fixture, msg', [
+    pytest.param('error-batch-twice', 'batch: /fw/twice.csv: line 3: 127.0.0.1 is already on '
+                 'line 2', id='camera-twice'),
+    pytest.param('error-batch-missing', 'batch: /fw/missing.csv: cannot read the batch file: ',
+                 id='no-batch-file'),
 ])
-def test_a_batch_file_is_checked_like_a_list(run_module, tmp_path, lines, msg, check_mode):
+def test_a_batch_file_tessaro_cli_refuses_fails_naming_its_line_and_sends_nothing(
+        run_module, tmp_path, fixture, msg, check_mode):
     batch = tmp_path / 'fleet.csv'
-    batch.write_text(lines)
-    run = run_module(fleet_upload.main, dict(batch=str(batch)), check_mode=check_mode)
-    assert run.result['failed'] is True
-    assert run.result['msg'] == msg.format(batch)
-    assert run.calls == []
+    batch.write_text('127.0.0.1,1,R7Z42P_a.bin\n')
+    run = run_module(fleet_upload.main, dict(batch=str(batch)),
+                     {'dry-run': dict(error=fixture)}, check_mode=check_mode)
+    assert run.result['failed'] is True and run.result['changed'] is False
+    assert run.result['msg'].startswith(msg)
+    assert run.modes() == ['dry-run']
 
 
 def test_one_address_on_two_ports_is_two_cameras_in_one_batch(run_module):
@@ -291,16 +289,28 @@ def test_check_mode_fails_with_tessaro_clis_reason_never_as_connect_failed(run_m
     assert 'connect-failed' not in run.result['msg'] and 'rc' not in run.result
 
 
-def test_check_mode_reads_a_batch_file_like_tessaro_cli(run_module, tmp_path):
-    batch = tmp_path / 'fleet.csv'
-    batch.write_text('\ufeffIP,Channel,File\n# the lobby\n127.0.0.1, 10 ,fw/R7Z42P_a.bin\n\n'
-                     '"127.0.0.2","2","/abs/R7Z42P_b.bin"\n')
-    run = run_module(fleet_upload.main, dict(batch=str(batch)), check_mode=True)
-    dry_runs = run.argvs()[:2]
-    assert [argv[4] for argv in dry_runs] == ['10', '2']
-    assert [argv[-1] for argv in dry_runs] == [str(tmp_path / 'fw/R7Z42P_a.bin'),
-                                               '/abs/R7Z42P_b.bin']
-    assert run.result['changed'] is True
+def test_a_batch_files_cameras_are_the_ones_tessaro_cli_read(run_module, tmp_path):
+    batch = tmp_path / 'site.csv'
+    batch.write_text('written as a person would; tessaro-cli reads it\n')
+    run = run_module(fleet_upload.main, dict(batch=str(batch)),
+                     {'dry-run': dict(replay='dry-run-batch')}, check_mode=True)
+    read = json.loads(captured('dry-run-batch')['stdout'])['cameras']
+    # One dry run for the whole file; the probe gets the cameras whose frame was built.
+    assert run.modes() == ['dry-run', 'probe']
+    assert run.calls[1]['batch'] == fleet_list.batch_text(
+        [camera for camera in read if camera['outcome'] == 'dry-run'])
+    result = run.result
+    assert [(row['ip'], row['port'], row['channel'], row['file'], row['outcome'])
+            for row in result['cameras']] == [
+        (camera['ip'], camera['port'], camera['channel'], camera['file'],
+         'reachable' if camera['outcome'] == 'dry-run' else camera['outcome'])
+        for camera in read]
+    assert result['cameras'][0]['frame_sha256'] == read[0]['frameSha256']
+    assert result['msg'] == '1 of 3 cameras not delivered: %s' % tessaro_cli.failure_message(
+        tessaro_cli.camera_result(read[2], tessaro_cli.BATCH_RESULT_FIELDS))
+    # 3f is outside the dialog's channels: said, and sent all the same.
+    assert any('%s camera 127.0.0.2: channel 3f' % batch in warning
+               for warning in result['warnings'])
 
 
 def test_batch_limits_and_retry_delay_go_on_the_command_line(run_module):
