@@ -16,8 +16,8 @@ def site_results(record):
 
 
 def play(rollout):
-    return rollout.play('rollout-per-site.yml', '-e', 'camera_port=%d' % rollout.port,
-                        '-e', 'tessaro_report_dir=%s' % (rollout.root / 'relays' / 'reports'))
+    # Each camera's camera_port (the inventory's) goes into its site's batch with it.
+    return rollout.play('rollout-per-site.yml', '-e', 'tessaro_report_dir=%s' % (rollout.root / 'relays' / 'reports'))
 
 
 def test_dead_canary_stops_its_own_site_while_the_other_completes(rollout):
@@ -32,8 +32,9 @@ def test_dead_canary_stops_its_own_site_while_the_other_completes(rollout):
         assert_byte_exact(rollout, name, receptions[name])
     assert south['failed'] is True and south['rc'] == 8
     assert south['msg'].startswith('the batch halted: the canary 127.77.2.1 was not delivered')
-    assert [row['outcome'] for row in south['cameras']] == [
-        'connect-failed', 'not-started', 'not-started']
+    assert [(row['outcome'], row['port']) for row in south['cameras']] == [
+        ('connect-failed', rollout.port), ('not-started', rollout.port),
+        ('not-started', rollout.port)]
     assert receptions['south-2'] == [] and receptions['south-3'] == []
 
 
