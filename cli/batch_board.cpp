@@ -87,9 +87,10 @@ void BatchBoard::Finished(std::size_t camera, const CameraRecord& record) {
   row.delivered = record.outcome == CameraOutcome::Delivered;
   if (record.throughputMBps) row.rate = record.throughputMBps;
   // A delivery the camera acknowledged needs no more words.
-  const bool telling = !record.detail.empty() &&
+  const std::string detail = fleet::DetailLine(record.detail);
+  const bool telling = !detail.empty() &&
                        (record.outcome != CameraOutcome::Delivered || !record.bytesAcknowledged);
-  if (telling) row.text = record.detail;
+  if (telling) row.text = detail;
   if (m_live) {
     m_settled.push_back(RowText(camera));
     return;
@@ -100,7 +101,7 @@ void BatchBoard::Finished(std::size_t camera, const CameraRecord& record) {
     text += ", " + std::to_string(*record.bytesAcknowledged) + " of " +
             std::to_string(record.frameBytes) + " bytes acknowledged";
   if (record.throughputMBps) text += ", " + Rate(*record.throughputMBps);
-  if (telling) text += " (" + record.detail + ")";
+  if (telling) text += " (" + detail + ")";
   Line(camera, text);
 }
 

@@ -87,13 +87,14 @@ std::vector<CameraRecord> ScanRecords(const ScanResult& scan, const CliOptions& 
         break;
       case ScanAnswer::NoAnswer:
         record.outcome = CameraOutcome::ConnectFailed;
-        record.detail = "error: no answer on port " + std::to_string(options.settings.port);
+        record.detail =
+            Said(DetailKind::Error, "no answer on port " + std::to_string(options.settings.port));
         break;
       case ScanAnswer::NotTried:
       case ScanAnswer::Stopped:
         record.outcome = CameraOutcome::NotStarted;
         record.attempts = 0;
-        record.detail = "not started: " + scan.notTriedReason;
+        record.detail = Said(DetailKind::NotStarted, scan.notTriedReason);
         break;
     }
     records.push_back(std::move(record));
@@ -265,8 +266,8 @@ int RunDryRun(const CliOptions& options, Console& console) {
     std::string error;
     if (console.frame && !WriteFrame(payload, *console.frame, error))
       return Fail(console, ExitStatus::ReportUnwritten, {"--out", console.frame->Target(), error});
-  } else if (!record.detail.empty()) {
-    console.err << record.detail << std::endl;
+  } else if (!record.detail.Empty()) {
+    console.err << DetailLine(record.detail) << std::endl;
   }
   return Reported({record}, console);
 }
@@ -274,7 +275,7 @@ int RunDryRun(const CliOptions& options, Console& console) {
 int RunProbe(const CliOptions& options, Console& console) {
   engine::CUploadSocket socket(options.settings.makeSocket(), SocketOptionsFor(options.settings));
   const CameraRecord record = ProbeCamera(SingleJob(options), options.settings, socket);
-  console.err << record.detail << std::endl;
+  console.err << DetailLine(record.detail) << std::endl;
   return Reported({record}, console);
 }
 
@@ -394,10 +395,10 @@ int RunSingle(const CliOptions& given, Console& console) {
     stopped = watch.Stopped();
   }
   progress.reset();  // ends a live bar before anything else is printed
-  if (stopped) MarkStopped(record, "aborted: the upload was stopped");
+  if (stopped) MarkStopped(record, {DetailKind::Aborted, DetailText::UploadStopped, {}});
   if (options.settings.expectedSha256.empty() && !record.fileSha256.empty())
     console.err << "file sha256: " << record.fileSha256 << std::endl;
-  if (!record.detail.empty()) console.err << record.detail << std::endl;
+  if (!record.detail.Empty()) console.err << DetailLine(record.detail) << std::endl;
   const int status = Reported({record}, console);
   if (!stopped || status == static_cast<int>(ExitStatus::ReportUnwritten)) return status;
   const int signal = platform::EndingSignal();

@@ -57,7 +57,7 @@ struct RecordDraft {
     record.job = job;
     record.started = std::chrono::system_clock::now();
   }
-  CameraRecord Finish(CameraOutcome outcome, std::string detail = {}) {
+  CameraRecord Finish(CameraOutcome outcome, CameraDetail detail = {}) {
     record.outcome = outcome;
     record.message = kept.kept;
     record.detail = std::move(detail);
@@ -83,7 +83,7 @@ std::optional<engine::PayloadView> PayloadFor(const CameraJob& job, const FileIm
 // The file image for a camera whose channel is good; the channel is refused first, as the dialog
 // refuses it before it reads any file.
 std::shared_ptr<const FileImage> ImageFor(const CameraJob& job, ImageStore& images,
-                                          platform::MessageSink& messages, std::string& detail) {
+                                          platform::MessageSink& messages, CameraDetail& detail) {
   if (!engine::ParseChannelText(job.channelText)) {
     messages.ShowMessage(platform::MessageKind::Warning, engine::MESSAGE_NO_CHANNEL);
     return nullptr;
@@ -92,7 +92,8 @@ std::shared_ptr<const FileImage> ImageFor(const CameraJob& job, ImageStore& imag
   auto image = images.Acquire(job.path, messages, &reason);
   // The operator's message says "Can't Open"; the record says why (no such file, too many open
   // files, out of memory).
-  if (!image && !reason.empty()) detail = "error: cannot read " + job.path + ": " + reason;
+  if (!image && !reason.empty())
+    detail = {DetailKind::Error, DetailText::CannotRead, {job.path, reason}};
   return image;
 }
 
@@ -137,25 +138,24 @@ CameraRecord Conclude(RecordDraft& draft, const engine::LoadOutcome& outcome, co
                       const UploadSettings& settings) {
   const std::string frame = std::to_string(draft.record.frameBytes);
   if (outcome.connect != engine::ConnectResult::Connected)
-    return draft.Finish(CameraOutcome::ConnectFailed,
-                        "error: cannot connect to " + job.ip + ":" +
-                            std::to_string(PortOf(job, settings.port)) + ": " +
-                            outcome.connectError);
+    return draft.Finish(
+        CameraOutcome::ConnectFailed,
+        {DetailKind::Error, DetailText::CannotConnect,
+         {job.ip + ":" + std::to_string(PortOf(job, settings.port)), outcome.connectError}});
   if (outcome.transfer != engine::TransferResult::Complete)
     return draft.Finish(CameraOutcome::Lost);
   switch (outcome.delivery.delivery) {
     case engine::Delivery::Confirmed:
       return draft.Finish(CameraOutcome::Delivered,
-                          "delivered: " + frame + " bytes acknowledged by the camera");
+                          {DetailKind::Delivered, DetailText::Acknowledged, {frame}});
     case engine::Delivery::Unconfirmed:
-      return draft.Finish(CameraOutcome::Lost,
-                          "error: " + std::to_string(outcome.delivery.unacknowledgedBytes) +
-                              " of " + frame + " bytes were never acknowledged by the camera");
+      return draft.Finish(
+          CameraOutcome::Lost,
+          {DetailKind::Error, DetailText::NeverAcknowledged,
+           {std::to_string(outcome.delivery.unacknowledgedBytes), frame}});
     case engine::Delivery::Unknown:
       return draft.Finish(CameraOutcome::Delivered,
-                          "note: " + frame +
-                              " bytes written; this system cannot tell whether the camera "
-                              "acknowledged them");
+                          {DetailKind::Note, DetailText::WrittenUnconfirmed, {frame}});
     case engine::Delivery::Lost:
       break;
   }
@@ -192,14 +192,14 @@ CameraRecord UploadCamera(const CameraJob& job, const UploadSettings& settings, 
                           platform::MessageSink& messages, platform::Sleeper& sleeper,
                           const UploadEvents& events) {
   RecordDraft draft(job, messages);
-  std::string refusal;
+  CameraDetail refusal;
   std::shared_ptr<const FileImage> image = ImageFor(job, images, draft.kept, refusal);
   const std::optional<engine::PayloadView> payload = PayloadFor(job, image.get(), draft.record);
   if (!payload) return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
   if (!settings.expectedSha256.empty()) {
     draft.record.fileSha256 = image->Sha256();
     refusal = ChecksumRefusal(*image, settings.expectedSha256);
-    if (!refusal.empty()) return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
+    if (!refusal.Empty()) return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
   }
   if (events.prepared) events.prepared(*image);
 
@@ -241,14 +241,14 @@ CameraRecord UploadCamera(const CameraJob& job, const UploadSettings& settings, 
 CameraRecord DryRunCamera(const CameraJob& job, const UploadSettings& settings, ImageStore& images,
                           platform::MessageSink& messages) {
   RecordDraft draft(job, messages);
-  std::string refusal;
+  CameraDetail refusal;
   std::shared_ptr<const FileImage> image = ImageFor(job, images, draft.kept, refusal);
   const std::optional<engine::PayloadView> payload = PayloadFor(job, image.get(), draft.record);
   if (!payload) return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
   draft.record.fileSha256 = image->Sha256();
   draft.record.frameSha256 = FrameSha256(*payload);
   refusal = ChecksumRefusal(*image, settings.expectedSha256);
-  if (!refusal.empty()) return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
+  if (!refusal.Empty()) return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
   return draft.Finish(CameraOutcome::DryRun);
 }
 
@@ -267,14 +267,16 @@ CameraRecord ProbeCamera(const CameraJob& job, const UploadSettings& settings,
   record.finished = std::chrono::system_clock::now();
   if (connected != engine::ConnectResult::Connected) {
     record.outcome = CameraOutcome::ConnectFailed;
-    record.detail = "error: cannot connect to " + job.ip + ":" +
-                    std::to_string(PortOf(job, settings.port)) + ": " + why;
+    record.detail = {DetailKind::Error,
+                     DetailText::CannotConnect,
+                     {job.ip + ":" + std::to_string(PortOf(job, settings.port)), why}};
     return record;
   }
   record.outcome = CameraOutcome::Reachable;
   record.connectMilliseconds = std::chrono::duration<double, std::milli>(took).count();
-  record.detail =
-      "reachable: connected in " + std::to_string(std::lround(*record.connectMilliseconds)) + " ms";
+  record.detail = {DetailKind::Reachable,
+                   DetailText::ConnectedIn,
+                   {std::to_string(std::lround(*record.connectMilliseconds))}};
   return record;
 }
 

@@ -98,14 +98,14 @@ void ImageStore::Release(const std::string& path) {
   if (--found->second.users == 0) last = std::move(found->second.image);
 }
 
-std::string ChecksumRefusal(const FileImage& image, const std::string& expectedSha256) {
+CameraDetail ChecksumRefusal(const FileImage& image, const std::string& expectedSha256) {
   std::string expected = expectedSha256;
   for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (expected.empty() || expected == image.Sha256()) return {};
   if (image.Sha256().empty())
-    return "error: the SHA-256 of " + image.Path() + " could not be computed on this system";
-  return "error: " + image.Path() + " has SHA-256 " + image.Sha256() + ", not the expected " +
-         expectedSha256;
+    return {DetailKind::Error, DetailText::HashUnavailable, {image.Path()}};
+  return {DetailKind::Error, DetailText::HashMismatch,
+          {image.Path(), image.Sha256(), expectedSha256}};
 }
 
 std::string FrameSha256(const engine::PayloadView& payload) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/firmware_image.h"
+#include "fleet/camera_detail.h"
 #include "fleet/camera_list.h"
 #include "platform/message_sink.h"
 #include "platform/output_file.h"
@@ -70,7 +71,7 @@ class ImageStore {
 
 // Empty when no checksum is expected or the file has it (hex in either case); otherwise the
 // error line that refuses the file.
-std::string ChecksumRefusal(const FileImage& image, const std::string& expectedSha256);
+CameraDetail ChecksumRefusal(const FileImage& image, const std::string& expectedSha256);
 
 // The SHA-256 of the whole frame as it would travel (header and payload); hashed only for a dry
 // run, which shows it.

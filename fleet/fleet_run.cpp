@@ -74,7 +74,7 @@ class Run {
   void Watch(std::size_t workerCount);
   // The records, with the reason for those never started when the run was halted or no worker
   // could start.
-  std::vector<CameraRecord> TakeRecords(const std::string& notStartedReason = {});
+  std::vector<CameraRecord> TakeRecords(const CameraDetail& notStartedReason = {});
   std::optional<RunHalt> Halt() const { return m_halt; }
 
  private:
@@ -84,9 +84,9 @@ class Run {
   void Settle(std::size_t camera, CameraRecord record);
   // With the lock held: counts the camera's end against the rules; the reason when it halts the
   // run.
-  std::optional<std::string> Judge(std::size_t camera, const CameraRecord& record);
+  std::optional<CameraDetail> Judge(std::size_t camera, const CameraRecord& record);
   // With the lock held: halts the run, once, for `reason`; true when this call halted it.
-  bool HaltLocked(std::string reason);
+  bool HaltLocked(const CameraDetail& reason);
 
   const std::vector<CameraJob>& m_jobs;
   const UploadSettings& m_settings;
@@ -103,22 +103,22 @@ class Run {
   std::size_t m_next = 0;
   std::size_t m_workersDone = 0;
   bool m_aborted = false;
-  std::optional<std::string> m_halted;  // why no further camera starts
+  std::optional<CameraDetail> m_halted;  // why no further camera starts
   std::optional<RunHalt> m_halt;        // the run's own halt, for the record
   std::size_t m_failed = 0, m_canariesSettled = 0;
   std::condition_variable m_settledChanged;
   std::map<std::size_t, engine::CUploadSocket*> m_running;
 };
 
-bool Run::HaltLocked(std::string reason) {
+bool Run::HaltLocked(const CameraDetail& reason) {
   if (m_halted) return false;
   m_halted = reason;
-  m_halt = RunHalt{std::move(reason), std::chrono::system_clock::now()};
+  m_halt = RunHalt{DetailTextOf(reason), std::chrono::system_clock::now(), reason};
   m_settledChanged.notify_all();
   return true;
 }
 
-std::optional<std::string> Run::Judge(std::size_t camera, const CameraRecord& record) {
+std::optional<CameraDetail> Run::Judge(std::size_t camera, const CameraRecord& record) {
   const bool failed = record.outcome == CameraOutcome::ConnectFailed ||
                       record.outcome == CameraOutcome::RefusedFile ||
                       record.outcome == CameraOutcome::Lost;
@@ -126,19 +126,22 @@ std::optional<std::string> Run::Judge(std::size_t camera, const CameraRecord& re
                     record.outcome == CameraOutcome::Reachable ||
                     record.outcome == CameraOutcome::DryRun;
   if (failed) ++m_failed;
-  std::optional<std::string> reason;
+  std::optional<CameraDetail> reason;
   if (camera < m_rules.canary) {
     ++m_canariesSettled;
     // HaltLocked keeps only the first reason: a second canary that fails adds nothing.
     if (!well && m_rules.canary < m_jobs.size()) {
-      reason = "the canary " + m_jobs[camera].ip + " was not delivered (" +
-               OutcomeName(record.outcome) + ")";
+      reason = CameraDetail{DetailKind::None,
+                            DetailText::CanaryNotDelivered,
+                            {m_jobs[camera].ip, OutcomeName(record.outcome)}};
     }
     m_settledChanged.notify_all();
   }
   if (!reason && m_rules.maxFailed && failed && m_failed >= *m_rules.maxFailed)
-    reason = std::to_string(m_failed) + (m_failed == 1 ? " camera" : " cameras") +
-             " failed, the most --max-failed allows";
+    reason = m_failed == 1 ? CameraDetail{DetailKind::None, DetailText::FailureLimitOne, {}}
+                           : CameraDetail{DetailKind::None,
+                                          DetailText::FailureLimit,
+                                          {std::to_string(m_failed)}};
   if (reason && HaltLocked(*reason)) return reason;
   return std::nullopt;
 }
@@ -150,7 +153,7 @@ std::optional<std::size_t> Run::Next(engine::CUploadSocket& socket) {
     // its own (a journal's flush), and may have failed meanwhile.
     std::optional<std::string> halt = m_observer.Halt();
     std::unique_lock lock(m_mutex);
-    if (halt && !m_halted) m_halted = std::move(halt);
+    if (halt && !m_halted) m_halted = Said(DetailKind::None, std::move(*halt));
     const bool awaitingCanaries = m_next == canaries && canaries > 0 && canaries < m_jobs.size() &&
                                   m_canariesSettled < canaries;
     if (awaitingCanaries && m_stops.load() == 0 && !m_halted) {
@@ -188,7 +191,9 @@ CameraRecord Run::RunOne(std::size_t camera, engine::CUploadSocket& socket, bool
     record.outcome = CameraOutcome::NotStarted;
     record.bytesAcknowledged.reset();
     record.throughputMBps.reset();
-    record.detail = "not started: " + m_observer.Halt().value_or("the frame was held back");
+    const std::optional<std::string> halt = m_observer.Halt();
+    record.detail = halt ? Said(DetailKind::NotStarted, *halt)
+                         : CameraDetail{DetailKind::NotStarted, DetailText::HeldBack, {}};
   }
   return record;
 }
@@ -211,22 +216,22 @@ CameraRecord Run::RunGuarded(std::size_t camera, engine::CUploadSocket& socket) 
   record.started = record.finished = std::chrono::system_clock::now();
   // The Load may have closed the connection by now: whether the frame began is what counts.
   record.outcome = frameBegan ? CameraOutcome::Lost : CameraOutcome::NotStarted;
-  record.detail = "error: " + what;
+  record.detail = Said(DetailKind::Error, what);
   socket.Close();
   return record;
 }
 
 void Run::Settle(std::size_t camera, CameraRecord record) {
-  std::optional<std::string> halted;
+  std::optional<CameraDetail> halted;
   {
     std::lock_guard lock(m_mutex);
     m_running.erase(camera);
-    if (m_aborted) MarkStopped(record, "aborted by a second stop request");
+    if (m_aborted) MarkStopped(record, {DetailKind::None, DetailText::SecondStop, {}});
     halted = Judge(camera, record);
   }
   try {
     m_observer.Finished(camera, record);
-    if (halted) m_observer.Halted(*halted);
+    if (halted) m_observer.Halted(DetailTextOf(*halted));
   } catch (const std::exception&) {
     // What the front end fails to show is still recorded below; the run goes on.
   }
@@ -269,12 +274,12 @@ void Run::Watch(std::size_t workerCount) {
   }
 }
 
-std::vector<CameraRecord> Run::TakeRecords(const std::string& notStartedReason) {
-  const std::string reason = m_halted ? *m_halted : notStartedReason;
-  if (!reason.empty())
+std::vector<CameraRecord> Run::TakeRecords(const CameraDetail& notStartedReason) {
+  const CameraDetail reason = m_halted ? *m_halted : notStartedReason;
+  if (!reason.Empty())
     for (CameraRecord& record : m_records)
       if (record.outcome == CameraOutcome::NotStarted && record.attempts == 0)
-        record.detail = "not started: " + reason;
+        record.detail = {DetailKind::NotStarted, reason.text, reason.values};
   return std::move(m_records);
 }
 
@@ -322,8 +327,9 @@ std::vector<CameraRecord> RunFleet(const std::vector<CameraJob>& jobs,
   if (halted) *halted = run.Halt();
   if (workers.empty()) {
     // Nothing could run at all: the run halted itself before its first camera.
-    if (halted) *halted = RunHalt{noThread, std::chrono::system_clock::now()};
-    return run.TakeRecords(noThread);
+    const CameraDetail why = Said(DetailKind::None, noThread);
+    if (halted) *halted = RunHalt{noThread, std::chrono::system_clock::now(), why};
+    return run.TakeRecords(why);
   }
   return run.TakeRecords();
 }

@@ -65,8 +65,9 @@ std::optional<std::size_t> ParseFailureLimit(const std::string& text, std::size_
 
 // Why a run halted itself, and when.
 struct RunHalt {
-  std::string reason;
+  std::string reason;  // in English, as the report gives it
   std::chrono::system_clock::time_point at;
+  CameraDetail why;  // the same, for a window to say in its language
 };
 
 // Runs the task for every camera, at most `parallel` at once, in list order. `stops` counts the

@@ -92,7 +92,8 @@ bool Journal::Ended(std::size_t camera, const CameraRecord& record) {
     return !Failure();
   Json line = {{"camera", camera},        {"ip", (*m_jobs)[camera].ip},
                {"event", "ended"},        {"outcome", OutcomeName(record.outcome)},
-               {"detail", record.detail}, {"at", Timestamp(std::chrono::system_clock::now())}};
+               {"detail", DetailLine(record.detail)},
+               {"at", Timestamp(std::chrono::system_clock::now())}};
   if (!record.fileSha256.empty()) line["sha256"] = record.fileSha256;
   return Append(DumpJson(line, -1), record.outcome == CameraOutcome::Delivered);
 }
@@ -240,13 +241,13 @@ std::variant<std::vector<CameraRecord>, ListError> RecordsFromJournal(const std:
       if (what == "frame-started") {
         record.outcome = CameraOutcome::Lost;
         record.attempts = std::max(record.attempts, 1);
-        record.detail = "lost: the run ended while the frame was going out";
+        record.detail = {DetailKind::Lost, DetailText::RunEndedWhileSending, {}};
       } else if (what == "acknowledged") {
         record.outcome = CameraOutcome::Delivered;
-        record.detail = "delivered: every byte acknowledged before the run ended";
+        record.detail = {DetailKind::Delivered, DetailText::AcknowledgedBeforeRunEnded, {}};
       } else if (what == "ended" && record.outcome != CameraOutcome::Delivered) {
         record.outcome = OutcomeNamed(event.value("outcome", "")).value_or(CameraOutcome::Lost);
-        record.detail = event.value("detail", "");
+        record.detail = DetailFromLine(event.value("detail", ""));
         record.fileSha256 = event.value("sha256", "");
       }
     }
@@ -255,7 +256,7 @@ std::variant<std::vector<CameraRecord>, ListError> RecordsFromJournal(const std:
   }
   for (CameraRecord& record : records)
     if (record.outcome == CameraOutcome::NotStarted)
-      record.detail = "not started: the run ended before its turn";
+      record.detail = {DetailKind::NotStarted, DetailText::RunEndedBeforeTurn, {}};
   return records;
 }
 

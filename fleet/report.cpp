@@ -111,7 +111,7 @@ constexpr CameraField kCameraFields[] = {
     {{"message", "what the dialog would have shown"},
      [](JsonObjectText& j, const CameraRecord& r) { j.Put("message", r.message); }},
     {{"detail", "the command line's own line: the connect error, the bytes unacknowledged"},
-     [](JsonObjectText& j, const CameraRecord& r) { j.Put("detail", r.detail); }},
+     [](JsonObjectText& j, const CameraRecord& r) { j.Put("detail", DetailLine(r.detail)); }},
     {{"attempts", "connects tried"},
      [](JsonObjectText& j, const CameraRecord& r) { j.Put("attempts", r.attempts); }},
     {{"started", "when the camera's turn began (UTC); null when it never had one"},
@@ -213,7 +213,7 @@ bool WriteReport(const std::string& utf8Path, const std::string& json, std::stri
   return file && WriteReport(*file, json, error);
 }
 
-void MarkStopped(CameraRecord& record, const std::string& why) {
+void MarkStopped(CameraRecord& record, CameraDetail why) {
   switch (record.outcome) {
     case CameraOutcome::Delivered:
     case CameraOutcome::RefusedFile:
@@ -227,7 +227,7 @@ void MarkStopped(CameraRecord& record, const std::string& why) {
     case CameraOutcome::Lost:
       break;
   }
-  record.detail = why;
+  record.detail = std::move(why);
 }
 
 std::optional<std::string> OutputOverInput(const std::string& output,

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "fleet/camera_detail.h"
 #include "fleet/camera_list.h"
 #include "platform/output_file.h"
 
@@ -46,7 +47,7 @@ struct CameraRecord {
   std::optional<std::uint64_t> bytesAcknowledged;  // empty when the system cannot tell
   CameraOutcome outcome = CameraOutcome::NotStarted;
   std::string message;  // what the operator was shown, as the dialog shows it
-  std::string detail;   // what the command line adds: the connect error, the unacknowledged bytes
+  CameraDetail detail;  // what the command line adds: the connect error, the unacknowledged bytes
   int attempts = 0;
   std::chrono::system_clock::time_point started, finished;
   std::optional<double> throughputMBps;  // acknowledged (or written) bytes per second of transfer
@@ -57,7 +58,7 @@ struct CameraRecord {
 // What a stop made of a camera's record: one that was sent nothing (still connecting, a connect
 // that failed) is `not-started`, one that had part of the frame `lost`, each with `why` as its
 // detail; one delivered, refused or only built stays as it is.
-void MarkStopped(CameraRecord& record, const std::string& why);
+void MarkStopped(CameraRecord& record, CameraDetail why);
 
 // One field of the report (the same document --json prints): its name and what it means. The
 // report is written from these tables, and the docs list them.

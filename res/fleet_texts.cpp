@@ -8,7 +8,7 @@ namespace {
 
 // The Korean texts are those of the Qt fleet window's translation. A file filter is a list of
 // name and pattern pairs, separated by '|', which the window turns into the NULs Windows wants.
-constexpr std::array<FleetText, 87> kTexts{{
+constexpr std::array<FleetText, 114> kTexts{{
     {IDS_FLEET_TITLE, "Tessaro fleet", "Tessaro 다중 카메라"},
     {IDS_FLEET_TITLE_RUNNING, "Tessaro fleet (running)", "Tessaro 다중 카메라 (실행 중)"},
     {IDS_MENU_FILE, "&File", "파일(&F)"},
@@ -113,6 +113,33 @@ constexpr std::array<FleetText, 87> kTexts{{
      "최대 속도 \"%1\"은(는) 속도가 아닙니다 (초당 바이트, k·M·G는 1024의 거듭제곱)"},
     {IDS_LABEL_OWN_PORT, "Own p&ort:", "자기 포트(&O):"},
     {IDS_OWN_PORT_HINT, "the run's", "실행 포트"},
+    {IDS_KIND_NOTE, "note", "참고"},
+    {IDS_KIND_ERROR, "error", "오류"},
+    {IDS_KIND_ABORTED, "aborted", "중단됨"},
+    {IDS_DETAIL_CANNOT_READ, "cannot read %1: %2", "%1 파일을 읽을 수 없습니다: %2"},
+    {IDS_DETAIL_CANNOT_CONNECT, "cannot connect to %1: %2", "%1에 연결할 수 없습니다: %2"},
+    {IDS_DETAIL_ACKNOWLEDGED, "%1 bytes acknowledged by the camera", "카메라가 %1바이트를 모두 확인했습니다"},
+    {IDS_DETAIL_NEVER_ACKNOWLEDGED, "%1 of %2 bytes were never acknowledged by the camera", "카메라가 %2바이트 중 %1바이트를 확인하지 않았습니다"},
+    {IDS_DETAIL_WRITTEN_UNCONFIRMED, "%1 bytes written; this system cannot tell whether the camera acknowledged them", "%1바이트를 보냈습니다. 이 시스템에서는 카메라가 확인했는지 알 수 없습니다"},
+    {IDS_DETAIL_CONNECTED_IN, "connected in %1 ms", "%1 ms 만에 연결됨"},
+    {IDS_DETAIL_HASH_UNAVAILABLE, "the SHA-256 of %1 could not be computed on this system", "이 시스템에서는 %1의 SHA-256을 계산할 수 없습니다"},
+    {IDS_DETAIL_HASH_MISMATCH, "%1 has SHA-256 %2, not the expected %3", "%1의 SHA-256은 %2이며, 기대한 %3이 아닙니다"},
+    {IDS_DETAIL_CANARY, "the canary %1 was not delivered (%2)", "먼저 보낸 카메라 %1에 전달되지 않았습니다 (%2)"},
+    {IDS_DETAIL_FAILURE_LIMIT_ONE, "1 camera failed, the most --max-failed allows", "카메라 1대가 실패해 허용된 최대 실패 수에 이르렀습니다"},
+    {IDS_DETAIL_FAILURE_LIMIT, "%1 cameras failed, the most --max-failed allows", "카메라 %1대가 실패해 허용된 최대 실패 수에 이르렀습니다"},
+    {IDS_DETAIL_HELD_BACK, "the frame was held back", "프레임을 보내지 않고 멈췄습니다"},
+    {IDS_DETAIL_RUN_ENDED_FIRST, "the run ended first", "차례가 오기 전에 실행이 끝났습니다"},
+    {IDS_DETAIL_RUN_ENDED_BEFORE_TURN, "the run ended before its turn", "차례가 오기 전에 실행이 끝났습니다"},
+    {IDS_DETAIL_RUN_ENDED_WHILE_SENDING, "the run ended while the frame was going out", "프레임을 보내는 중에 실행이 끝났습니다"},
+    {IDS_DETAIL_ACKNOWLEDGED_BEFORE_END, "every byte acknowledged before the run ended", "실행이 끝나기 전에 모든 바이트가 확인되었습니다"},
+    {IDS_DETAIL_UPLOAD_STOPPED, "the upload was stopped", "업로드가 중지되었습니다"},
+    {IDS_DETAIL_SECOND_STOP, "aborted by a second stop request", "두 번째 중지 요청으로 중단되었습니다"},
+    {IDS_MESSAGE_NO_FIRMWARE_MARKER, "Please select Camera Firmware!!", "카메라 펌웨어를 선택하십시오!!"},
+    {IDS_MESSAGE_NO_CHANNEL, "Please select Channel!!", "채널을 선택하십시오!!"},
+    {IDS_MESSAGE_CANNOT_OPEN, "Can't Open  %1", "%1 파일을 열 수 없습니다"},
+    {IDS_MESSAGE_CANNOT_READ, "Can't Read  %1", "%1 파일을 읽을 수 없습니다"},
+    {IDS_MESSAGE_TOO_LARGE, "Too Large to Send  %1", "%1 파일이 너무 커서 보낼 수 없습니다"},
+    {IDS_MESSAGE_CONNECTION_CLOSED, "Network connection is closed.", "네트워크 연결이 끊어졌습니다."},
 }};
 
 }  // namespace

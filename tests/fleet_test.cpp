@@ -309,7 +309,7 @@ TEST(FleetRun, RetriesWaitLongerEachTimeAndAStopEndsTheWait) {
       upload.Run(path, {.retries = 5}, {.mayRetry = [&] { return !stopped; }});
   EXPECT_EQ(record.attempts, 1);
   EXPECT_EQ(upload.sleeper.pauses.size(), 1u) << "the wait goes in short steps and ends at a stop";
-  EXPECT_NE(record.detail.find("cannot connect"), std::string::npos) << record.detail;
+  EXPECT_EQ(record.detail.text, DetailText::CannotConnect) << DetailLine(record.detail);
 }
 
 // A canary that fails, or too many failures, halts the run: nobody after it is connected to, and
@@ -382,7 +382,7 @@ TEST(FleetRun, ACanaryOrTheFailureLimitHaltsTheRun) {
         EXPECT_FALSE(fleet.Report(i));
       }
       if (c.outcomes[i] == CameraOutcome::NotStarted) {
-        EXPECT_EQ(records[i].detail, std::string("not started: ") + c.reason);
+        EXPECT_EQ(DetailLine(records[i].detail), std::string("not started: ") + c.reason);
       }
     }
     ASSERT_EQ(halted.has_value(), c.reason != nullptr);
@@ -420,7 +420,7 @@ TEST(Report, TextIsExactlyWhatTheJsonLibraryPrints) {
   CameraRecord odd;
   odd.job = Job("10.1.2.3", "/fw/\"quoted\"\\back\tslash\x01\xff_R7Z42P.bin", "1\x7f");
   odd.outcome = CameraOutcome::Lost;
-  odd.detail = "error: \xc3\x28 line\nbreak";
+  odd.detail = Said(DetailKind::Error, "\xc3\x28 line\nbreak");
   odd.message = "Network connection is closed.";
   odd.attempts = 2;
   odd.throughputMBps = 12.3456789;

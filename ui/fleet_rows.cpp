@@ -57,6 +57,7 @@ void RowStarting(FleetRow& row) {
   row.rateMBps.reset();
   row.attempts = 0;
   row.message.clear();
+  row.detail = {};
   row.frameBytes = 0;
 }
 
@@ -102,9 +103,8 @@ void RowFinished(FleetRow& row, const fleet::CameraRecord& record) {
   // A delivery the camera acknowledged needs no more words.
   const bool acknowledged =
       record.outcome == fleet::CameraOutcome::Delivered && record.bytesAcknowledged;
-  row.message = !record.message.empty() ? record.message
-                : acknowledged          ? std::string()
-                                        : record.detail;
+  row.message = record.message;
+  row.detail = acknowledged ? fleet::CameraDetail() : record.detail;
   if (record.modelCode) row.modelCode = record.modelCode;
   if (!record.fileSha256.empty()) row.fileSha256 = record.fileSha256;
   row.record = record;

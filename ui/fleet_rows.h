@@ -44,7 +44,8 @@ struct FleetRow {
   int percent = 0;  // of the frame acknowledged
   std::optional<double> rateMBps;
   int attempts = 0;
-  std::string message;
+  std::string message;          // the dialog's message, when the camera showed one
+  fleet::CameraDetail detail;  // else what its record says (fleet_messages.h says it)
   std::optional<unsigned> modelCode;
   std::string fileSha256;
   // Once the camera has taken the frame it is never sent to again, whatever a later check shows.

@@ -324,7 +324,7 @@ std::vector<std::size_t> FleetSession::Ended(const std::vector<fleet::CameraReco
       record = records[camera];
     } else {
       record.job = m_rows[RowOf(camera)].job;
-      record.detail = "not started: the run ended first";
+      record.detail = {fleet::DetailKind::NotStarted, fleet::DetailText::RunEndedFirst, {}};
     }
     Finished(camera, record);
   }

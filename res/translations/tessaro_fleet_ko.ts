@@ -441,4 +441,155 @@
         <translation>주소 범위(&amp;A) (첫-끝):</translation>
     </message>
 </context>
+<context>
+    <name>tessaro::ui::FleetMessages</name>
+    <message>
+        <source>delivered</source>
+        <translation>전달됨</translation>
+    </message>
+    <message>
+        <source>reachable</source>
+        <translation>연결 가능</translation>
+    </message>
+    <message>
+        <source>not started</source>
+        <translation>시작 안 함</translation>
+    </message>
+    <message>
+        <source>lost</source>
+        <translation>연결 끊김</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>대기</translation>
+    </message>
+    <message>
+        <source>connecting</source>
+        <translation>연결 중</translation>
+    </message>
+    <message>
+        <source>sending</source>
+        <translation>전송 중</translation>
+    </message>
+    <message>
+        <source>closing</source>
+        <translation>마무리 중</translation>
+    </message>
+    <message>
+        <source>could not connect</source>
+        <translation>연결 실패</translation>
+    </message>
+    <message>
+        <source>file refused</source>
+        <translation>파일 거부</translation>
+    </message>
+    <message>
+        <source>note</source>
+        <translation>참고</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>오류</translation>
+    </message>
+    <message>
+        <source>aborted</source>
+        <translation>중단됨</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 파일을 읽을 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>cannot connect to %1: %2</source>
+        <translation>%1에 연결할 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>%1 bytes acknowledged by the camera</source>
+        <translation>카메라가 %1바이트를 모두 확인했습니다</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes were never acknowledged by the camera</source>
+        <translation>카메라가 %2바이트 중 %1바이트를 확인하지 않았습니다</translation>
+    </message>
+    <message>
+        <source>%1 bytes written; this system cannot tell whether the camera acknowledged them</source>
+        <translation>%1바이트를 보냈습니다. 이 시스템에서는 카메라가 확인했는지 알 수 없습니다</translation>
+    </message>
+    <message>
+        <source>connected in %1 ms</source>
+        <translation>%1 ms 만에 연결됨</translation>
+    </message>
+    <message>
+        <source>the SHA-256 of %1 could not be computed on this system</source>
+        <translation>이 시스템에서는 %1의 SHA-256을 계산할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>%1 has SHA-256 %2, not the expected %3</source>
+        <translation>%1의 SHA-256은 %2이며, 기대한 %3이 아닙니다</translation>
+    </message>
+    <message>
+        <source>the canary %1 was not delivered (%2)</source>
+        <translation>먼저 보낸 카메라 %1에 전달되지 않았습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>1 camera failed, the most --max-failed allows</source>
+        <translation>카메라 1대가 실패해 허용된 최대 실패 수에 이르렀습니다</translation>
+    </message>
+    <message>
+        <source>%1 cameras failed, the most --max-failed allows</source>
+        <translation>카메라 %1대가 실패해 허용된 최대 실패 수에 이르렀습니다</translation>
+    </message>
+    <message>
+        <source>the frame was held back</source>
+        <translation>프레임을 보내지 않고 멈췄습니다</translation>
+    </message>
+    <message>
+        <source>the run ended first</source>
+        <translation>차례가 오기 전에 실행이 끝났습니다</translation>
+    </message>
+    <message>
+        <source>the run ended before its turn</source>
+        <translation>차례가 오기 전에 실행이 끝났습니다</translation>
+    </message>
+    <message>
+        <source>the run ended while the frame was going out</source>
+        <translation>프레임을 보내는 중에 실행이 끝났습니다</translation>
+    </message>
+    <message>
+        <source>every byte acknowledged before the run ended</source>
+        <translation>실행이 끝나기 전에 모든 바이트가 확인되었습니다</translation>
+    </message>
+    <message>
+        <source>the upload was stopped</source>
+        <translation>업로드가 중지되었습니다</translation>
+    </message>
+    <message>
+        <source>aborted by a second stop request</source>
+        <translation>두 번째 중지 요청으로 중단되었습니다</translation>
+    </message>
+    <message>
+        <source>Please select Camera Firmware!!</source>
+        <translation>카메라 펌웨어를 선택하십시오!!</translation>
+    </message>
+    <message>
+        <source>Please select Channel!!</source>
+        <translation>채널을 선택하십시오!!</translation>
+    </message>
+    <message>
+        <source>Can&apos;t Open  %1</source>
+        <translation>%1 파일을 열 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Can&apos;t Read  %1</source>
+        <translation>%1 파일을 읽을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Too Large to Send  %1</source>
+        <translation>%1 파일이 너무 커서 보낼 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Network connection is closed.</source>
+        <translation>네트워크 연결이 끊어졌습니다.</translation>
+    </message>
+</context>
 </TS>

@@ -1,9 +1,25 @@
 #include "ui/qt/fleet_model.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 
+#include "res/fleet_texts.h"
+#include "ui/fleet_messages.h"
+
 namespace tessaro::ui {
+
+namespace {
+
+// A window text by id, in the user's language: the English of the shared table, translated.
+std::string WindowText(int id) {
+  for (const res::FleetText& text : res::FleetTexts())
+    if (text.id == id)
+      return QCoreApplication::translate("tessaro::ui::FleetMessages", text.english).toStdString();
+  return {};
+}
+
+}  // namespace
 
 FleetTableModel::FleetTableModel(const FleetSession& session, QObject* parent)
     : QAbstractTableModel(parent), m_session(session) {}
@@ -71,7 +87,7 @@ QVariant FleetTableModel::DisplayText(const FleetRow& row, int column) const {
     case Attempts:
       return row.attempts > 0 ? QString::number(row.attempts) : QString();
     case Message:
-      return QString::fromStdString(row.message);
+      return QString::fromStdString(SayMessage(RowMessageParts(row), WindowText));
   }
   return {};
 }
@@ -82,10 +98,13 @@ QVariant FleetTableModel::ToolTip(const FleetRow& row, int column) const {
       return QString::fromStdString(row.job.path);
     case Sha256:
       return row.fileSha256.empty() ? QVariant() : QString::fromStdString(row.fileSha256);
-    case Message:
-      if (row.record && !row.record->detail.empty())
-        return QString::fromStdString(row.record->detail);
-      return row.message.empty() ? QVariant() : QString::fromStdString(row.message);
+    case Message: {
+      // The whole detail, also when the column shows the dialog's message or is cut short.
+      const MessageParts parts =
+          row.record && !row.record->detail.Empty() ? PartsOf(row.record->detail)
+                                                    : RowMessageParts(row);
+      return parts.Empty() ? QVariant() : QString::fromStdString(SayMessage(parts, WindowText));
+    }
   }
   return {};
 }

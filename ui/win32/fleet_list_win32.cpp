@@ -7,6 +7,7 @@
 
 #include "platform/utf16.h"
 #include "res/fleet_texts.h"
+#include "ui/fleet_messages.h"
 #include "ui/win32/controls_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
 
@@ -134,7 +135,9 @@ void FleetList::GetText(NMLVDISPINFOW* info) {
       if (row.attempts > 0) text = std::to_string(row.attempts);
       break;
     case Message:
-      text = row.message;
+      text = SayMessage(RowMessageParts(row), [](int id) {
+        return platform::NarrowToUtf8(FleetTextIn(FleetLanguage(), id));
+      });
       break;
     default:
       break;
