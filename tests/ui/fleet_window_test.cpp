@@ -4,6 +4,8 @@
 #include "ui/qt/fleet_window.h"
 
 #include <QAbstractItemModelTester>
+#include <filesystem>
+#include <fstream>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -123,6 +125,7 @@ class FleetWindowTest : public QObject {
   void stopTwiceAbortsTheRunningCamerasAndStartsNoOther();
   void retryFailedSendsExactlyTheFailedRows();
   void closeDuringARunAsksThenAbortsAndClosesOnceEnded();
+  void checkRetryStartSaveMidRunAndClose();
   void malformedCsvIsRefusedWithItsLineAndTheTableKept_data();
   void malformedCsvIsRefusedWithItsLineAndTheTableKept();
   void addCameraPassesTheSameCheckAsAList();
@@ -346,6 +349,63 @@ void FleetWindowTest::closeDuringARunAsksThenAbortsAndClosesOnceEnded() {
   QCOMPARE(f.States(), QStringList{"lost"});
   QCOMPARE(f.At(0, FleetTableModel::Message).data(Qt::ToolTipRole).toString(), ABORTED);
   QVERIFY(fleet.Report(0)->stoppedReading);
+}
+
+// The technician's round, as the native window's script plays it too: a list with a dead and a
+// resetting camera; Check, then Retry failed (which checks again and sends no firmware); F5;
+// Save report while the run goes on (written once it ended); close, which asks nothing.
+void FleetWindowTest::checkRetryStartSaveMidRunAndClose() {
+  Fixture f;
+  const auto file = tt::PatternBytes(300000);
+  f.dir.Write("R7Z42P_a.bin", file);
+  const std::string list = "127.0.0.2,1,R7Z42P_a.bin\n127.0.0.3,1,R7Z42P_a.bin\n"
+                           "127.0.0.4,a,R7Z42P_a.bin\n";
+  unsigned port = 0;
+  {
+    StandInFleet fleet({ExpectingNothing(), Absent(), ExpectingNothing()});
+    port = fleet.PortNumber();
+    QVERIFY(f.Open(list));
+    QVERIFY(f.Show(port));
+    QVERIFY(f.RunToEnd("actionCheck"));
+    QCOMPARE(f.States(), (QStringList{"reachable", "connect-failed", "reachable"}));
+    for (std::size_t camera : {0u, 2u}) {
+      const auto probed = fleet.Report(camera);
+      QVERIFY(probed && probed->bytes.empty());
+    }
+  }
+  {
+    // The dead camera is back: Retry failed checks it again, and sends it no firmware.
+    StandInFleet fleet({Absent(), ExpectingNothing(), Absent()}, port);
+    const qsizetype before = f.records.count();
+    QVERIFY(f.RunToEnd("actionRetryFailed"));
+    QCOMPARE(f.RecordedRows(before), QList<int>{1});
+    QCOMPARE(f.States(), (QStringList{"reachable", "reachable", "reachable"}));
+    const auto probed = fleet.Report(1);
+    QVERIFY(probed && probed->bytes.empty());
+  }
+
+  StandInFleet fleet({Serving({.stall = std::chrono::milliseconds(500)}), Absent(),
+                      Serving({.resetAfter = 60000})},
+                     port);
+  QTest::keyClick(f.window.get(), Qt::Key_F5);
+  QTRY_VERIFY_WITH_TIMEOUT(f.window->IsBusy(), RUN_TIMEOUT_MS);
+  const std::string report = (f.dir.Path() / "mid-run.json").string();
+  ui::fleetFileDialog()->SetNextFileName(QString::fromStdString(report));
+  f.Trigger("actionSaveReport");
+  QVERIFY(f.window->IsBusy());
+  QVERIFY(!std::filesystem::exists(report));  // written once the run has ended, whole
+  QTRY_VERIFY_WITH_TIMEOUT(!f.window->IsBusy(), RUN_TIMEOUT_MS);
+  QCOMPARE(f.States(), (QStringList{"delivered", "connect-failed", "lost"}));
+  QCOMPARE(fleet.Report(0)->bytes, tt::ExpectedFrame(1, 1, file));
+  QVERIFY(fleet.Report(2)->resetByCamera);
+
+  std::ifstream in(report);
+  QVERIFY(in.good());
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* outcome : {"\"delivered\"", "\"connect-failed\"", "\"lost\""})
+    QVERIFY2(written.find(outcome) != std::string::npos, outcome);
+  QCOMPARE(f.window->Session().WhenClosing(), ui::FleetSession::Closing::Close);
+  QVERIFY(f.window->close());
 }
 
 void FleetWindowTest::malformedCsvIsRefusedWithItsLineAndTheTableKept_data() {
