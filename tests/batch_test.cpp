@@ -12,6 +12,7 @@
 
 #include "platform/sha256.h"
 #include "support/camera_thread.h"
+#include "support/cli_process.h"
 #include "support/frames.h"
 #include "support/run_process.h"
 #include "support/stand_in_fleet.h"
@@ -21,13 +22,10 @@
 namespace tessaro {
 namespace {
 
+using testing::RunCli;
+using testing::Sha256Of;
 using Json = nlohmann::json;
 using std::chrono::milliseconds;
-
-testing::ProcessResult RunCli(const std::vector<std::string>& args,
-                              const std::function<void(pid_t)>& meanwhile = {}) {
-  return testing::RunProcess(TESSARO_CLI_PATH, args, meanwhile);
-}
 
 Json ReadJson(const std::string& path) {
   std::ifstream in(path);
@@ -39,12 +37,6 @@ using testing::Camera;
 using testing::ExpectingNothing;
 using testing::Fleet;
 using testing::Serving;
-
-std::string Sha256Of(const std::vector<std::uint8_t>& bytes) {
-  platform::Sha256 hash;
-  hash.Update(bytes.data(), bytes.size());
-  return hash.HexDigest();
-}
 
 std::map<std::string, Json> ByIp(const Json& report) {
   std::map<std::string, Json> cameras;

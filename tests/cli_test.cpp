@@ -8,6 +8,7 @@
 
 #include "platform/sha256.h"
 #include "support/camera_thread.h"
+#include "support/cli_process.h"
 #include "support/frames.h"
 #include "support/run_process.h"
 #include "support/silent_listener.h"
@@ -16,18 +17,10 @@
 namespace tessaro {
 namespace {
 
+using testing::RunCli;
+using testing::Sha256Of;
 using testing::CameraThread;
 using testing::RunProcess;
-
-testing::ProcessResult RunCli(const std::vector<std::string>& args) {
-  return RunProcess(TESSARO_CLI_PATH, args);
-}
-
-std::string Sha256Of(const std::vector<std::uint8_t>& bytes) {
-  platform::Sha256 hash;
-  hash.Update(bytes.data(), bytes.size());
-  return hash.HexDigest();
-}
 
 TEST(Cli, DeliversTheFrameAndClosesAboutTwoSecondsAfterTheLastByte) {
   testing::TempDir dir;

@@ -24,13 +24,8 @@
 namespace tessaro::fleet {
 namespace {
 
+using testing::Sha256Of;
 using testing::Fleet;
-
-std::string Sha256Of(const std::vector<std::uint8_t>& bytes) {
-  platform::Sha256 hash;
-  hash.Update(bytes.data(), bytes.size());
-  return hash.HexDigest();
-}
 
 CameraJob Job(const std::string& ip, const std::string& path, const std::string& channel = "1") {
   return {

@@ -6,11 +6,12 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 #include "fleet/report.h"
 #include "platform/sha256.h"
+#include "support/cli_process.h"
 #include "support/frames.h"
 #include "support/run_process.h"
 #include "support/stand_in_fleet.h"
@@ -19,14 +20,11 @@
 namespace tessaro {
 namespace {
 
+using testing::RunCli;
 using Json = nlohmann::json;
 using testing::ExpectingNothing;
 using testing::Fleet;
 using testing::Serving;
-
-testing::ProcessResult RunCli(const std::vector<std::string>& args) {
-  return testing::RunProcess(TESSARO_CLI_PATH, args);
-}
 
 // The whole of stdout as one document: anything before or after it fails the parse.
 Json Document(const testing::ProcessResult& result) {

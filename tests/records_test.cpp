@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/messages.h"
+#include "support/cli_process.h"
 #include "support/frames.h"
 #include "support/run_process.h"
 #include "support/small_disk.h"
@@ -21,15 +22,11 @@
 namespace tessaro {
 namespace {
 
+using testing::RunCli;
 using Json = nlohmann::json;
 using testing::ExpectingNothing;
 using testing::Fleet;
 using testing::Serving;
-
-testing::ProcessResult RunCli(const std::vector<std::string>& args,
-                              const std::function<void(pid_t)>& meanwhile = {}) {
-  return testing::RunProcess(TESSARO_CLI_PATH, args, meanwhile);
-}
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "platform/sha256.h"
 
 namespace tessaro::testing {
 
@@ -18,6 +21,12 @@ inline std::vector<std::uint8_t> ExpectedFrame(std::uint8_t channel, std::uint8_
   frame[6] = model;
   std::copy(file.begin(), file.end(), frame.begin() + 7);
   return frame;
+}
+
+inline std::string Sha256Of(const std::vector<std::uint8_t>& bytes) {
+  platform::Sha256 hash;
+  hash.Update(bytes.data(), bytes.size());
+  return hash.HexDigest();
 }
 
 }  // namespace tessaro::testing

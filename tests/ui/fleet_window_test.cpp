@@ -4,8 +4,6 @@
 #include "ui/qt/fleet_window.h"
 
 #include <QAbstractItemModelTester>
-#include <filesystem>
-#include <fstream>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +12,8 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
+#include <filesystem>
+#include <fstream>
 
 #include "fleet/camera_list.h"
 #include "fleet/report.h"
@@ -33,6 +33,7 @@ namespace tt = tessaro::testing;
 using tt::Absent;
 using tt::ExpectingNothing;
 using tt::Serving;
+using tt::Sha256Of;
 using StandInFleet = tt::Fleet;
 using ui::FleetTableModel;
 using ui::FleetWindow;
@@ -40,12 +41,6 @@ using ui::FleetWindow;
 namespace {
 
 constexpr int RUN_TIMEOUT_MS = 30000;
-
-std::string Sha256Of(const std::vector<std::uint8_t>& bytes) {
-  platform::Sha256 hash;
-  hash.Update(bytes.data(), bytes.size());
-  return hash.HexDigest();
-}
 
 // The window under test, shown, with its model watched by Qt's model tester throughout.
 struct Fixture {
@@ -358,8 +353,9 @@ void FleetWindowTest::checkRetryStartSaveMidRunAndClose() {
   Fixture f;
   const auto file = tt::PatternBytes(300000);
   f.dir.Write("R7Z42P_a.bin", file);
-  const std::string list = "127.0.0.2,1,R7Z42P_a.bin\n127.0.0.3,1,R7Z42P_a.bin\n"
-                           "127.0.0.4,a,R7Z42P_a.bin\n";
+  const std::string list =
+      "127.0.0.2,1,R7Z42P_a.bin\n127.0.0.3,1,R7Z42P_a.bin\n"
+      "127.0.0.4,a,R7Z42P_a.bin\n";
   unsigned port = 0;
   {
     StandInFleet fleet({ExpectingNothing(), Absent(), ExpectingNothing()});
