@@ -17,6 +17,7 @@
 #include "support/load_request.h"
 #include "support/silent_listener.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace tessaro::engine {
 namespace {
@@ -248,8 +249,11 @@ TEST_F(FaultMatrix, InterruptEndsAWaitingWriteAndAWaitingConnect) {
   for (unsigned port : {stalled.Port(), silent.Port()}) {
     CUploadSocket patient{platform::MakeSystemSocket(),
                           SocketOptions{.sendTimeout = std::chrono::minutes(10)}};
-    std::thread abort([&] {
-      std::this_thread::sleep_for(milliseconds(300));
+    // Once the tool waits: on a write the camera does not take, or on a connect not answered.
+    std::thread abort([&, port] {
+      testing::WaitUntil([&] {
+        return port == stalled.Port() ? testing::SendingTo(port) : testing::ConnectingTo(port);
+      });
       patient.Interrupt();
     });
     LoadOutcome outcome = RunLoadSequence(testing::LoadRequestFor(path, "1", port), patient,
@@ -412,7 +416,7 @@ TEST_F(FaultMatrix, FiveHundredLoadsThroughOneSocketLeakNeitherDescriptorsNorMem
   };
   loadSome(50);  // warm up allocator and caches before measuring
   // Measure with no connection open on the camera's side either.
-  while (served < 50) std::this_thread::sleep_for(milliseconds(1));
+  ASSERT_TRUE(testing::WaitUntil([&] { return served >= 50; }));
   const std::size_t descriptorsBefore = OpenFileDescriptors();
   const long residentBefore = ResidentKiB();
   loadSome(kLoads - 50);

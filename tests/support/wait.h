@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tessaro::testing {
 
@@ -33,22 +34,35 @@ inline bool NoSignalPending(int processId) {
   return true;  // gone, or no such file: nothing can be pending
 }
 
-// True once some connection to a loopback `port` is established, as the system's table of TCP
-// sockets shows it: a program under test has reached its camera, with nothing of its own to say
-// so (a single upload keeps no journal).
-inline bool ConnectedTo(unsigned port) {
+// What the system's table of TCP sockets says of this machine's connections to a loopback
+// `port` in `state` ("01" established, "02" still connecting): for each, the bytes it has sent
+// that the other end has not acknowledged. What a program under test does to its camera, seen
+// from outside, with nothing of its own to say so (a single upload keeps no journal).
+inline std::vector<unsigned long> ConnectionsTo(unsigned port, const std::string& state) {
   std::ifstream table("/proc/net/tcp");
   std::string line;
   std::getline(table, line);  // the header
+  std::vector<unsigned long> queued;
   while (std::getline(table, line)) {
     std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    fields >> slot >> local >> remote >> state;
+    std::string slot, local, remote, status, queues;
+    fields >> slot >> local >> remote >> status >> queues;
     const auto colon = remote.find(':');
-    if (state == "01" && colon != std::string::npos &&
+    if (status == state && colon != std::string::npos &&
         std::stoul(remote.substr(colon + 1), nullptr, 16) == port)
-      return true;
+      queued.push_back(std::stoul(queues.substr(0, queues.find(':')), nullptr, 16));
   }
+  return queued;
+}
+
+// True once a connection to `port` is established.
+inline bool ConnectedTo(unsigned port) { return !ConnectionsTo(port, "01").empty(); }
+// True while a connect to `port` waits for its answer.
+inline bool ConnectingTo(unsigned port) { return !ConnectionsTo(port, "02").empty(); }
+// True once a connection to `port` has bytes out that the camera has not taken: the writing began.
+inline bool SendingTo(unsigned port) {
+  for (unsigned long queued : ConnectionsTo(port, "01"))
+    if (queued > 0) return true;
   return false;
 }
 
