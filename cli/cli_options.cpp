@@ -117,7 +117,7 @@ void AddFleetOptions(CLI::App& app, CliOptions& options,
           ->type_name("REPORT.json");
   app.add_option("--jobs", options.parallel, "with a batch: cameras uploaded at once")
       ->capture_default_str()
-      ->check(CLI::Range(1, 256));
+      ->check(CLI::Range(1, fleet::MAX_JOBS));
   app.add_option("--report", options.reportPath,
                  "write what became of each camera to this JSON file")
       ->type_name("FILE.json");

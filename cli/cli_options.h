@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fleet/camera_upload.h"
+#include "fleet/fleet_run.h"
 
 namespace tessaro::cli {
 
@@ -24,7 +25,7 @@ struct CliOptions {
   std::size_t canary = 0;
   std::string maxFailed;  // N or N%, read once the list's length is known
   std::string maxRate;
-  int parallel = 4;
+  int parallel = fleet::DEFAULT_JOBS;
   bool parallelGiven = false, connectTimeoutGiven = false;
   bool Fleet() const { return !batchPath.empty() || !retryPath.empty(); }
 };

@@ -44,6 +44,10 @@ class FleetObserver {
   virtual void Tick() {}
 };
 
+// Cameras a batch runs at once unless told otherwise, and the most it runs at once.
+inline constexpr int DEFAULT_JOBS = 4;
+inline constexpr int MAX_JOBS = 256;
+
 enum class FleetTask {
   Upload,  // one full Load per camera
   Probe,   // connect and close at once, sending nothing

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "res/version.h"
+#include "engine/protocol.h"
 #include "tools/camsim.h"
 #include "tools/camsim_json.h"
 
@@ -20,7 +21,7 @@ constexpr int kUsageStatus = 2;
 // Everything the command line was given.
 struct Options {
   std::string bind = "127.0.0.1";
-  unsigned port = 8399;
+  unsigned port = tessaro::engine::UPLOAD_PORT;
   unsigned connections = 0;
   unsigned long long resetAfter = 0, stopReadingAfter = 0;
   bool resetGiven = false, stopReadingGiven = false;

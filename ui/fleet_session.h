@@ -52,7 +52,7 @@ const FleetActionInfo& InfoOf(FleetAction action);
 // The run's settings, as the tool bar and the settings give them.
 struct FleetSettings {
   unsigned port = engine::UPLOAD_PORT;  // for the cameras without a port of their own
-  int jobs = 4;
+  int jobs = fleet::DEFAULT_JOBS;
   int retries = 0;
   std::chrono::milliseconds retryDelay = fleet::RETRY_DELAY_FIRST;
   std::optional<std::uint64_t> maxRate;  // bytes per second for the whole run; empty: no cap
@@ -65,7 +65,7 @@ struct FleetRunRequest {
   fleet::FleetTask task = fleet::FleetTask::Upload;
   std::vector<fleet::CameraJob> jobs;
   fleet::UploadSettings settings;
-  int parallel = 4;
+  int parallel = fleet::DEFAULT_JOBS;
   fleet::RunRules rules;
 };
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "fleet/fleet_run.h"
 #include "res/version.h"
 #include "ui/qt/fleet_window.h"
 
@@ -70,7 +71,7 @@ int RunFleetApplication(int argc, char** argv) {
 
   FleetWindow window;
   window.SetPort(NumberOption(parser, port, window.Port(), 1, 65535));
-  window.SetJobs(NumberOption(parser, jobs, window.Jobs(), 1, 256));
+  window.SetJobs(NumberOption(parser, jobs, window.Jobs(), 1, fleet::MAX_JOBS));
   window.show();
   if (!parser.positionalArguments().isEmpty()) {
     const QString csv = parser.positionalArguments().constFirst();

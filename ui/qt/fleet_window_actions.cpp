@@ -16,9 +16,6 @@ namespace tessaro::ui {
 
 namespace {
 
-constexpr int DEFAULT_JOBS = 4;
-constexpr int MAX_JOBS = 256;
-
 // A menu text as a tool bar button shows it: without its mnemonic, whether written "&Start" or,
 // as in Korean, "시작(&S)", and without the dots that promise a dialog.
 QString ToolBarText(QString text) {
@@ -125,8 +122,8 @@ void FleetWindow::CreateToolBar() {
   bar->setMovable(false);
 
   m_jobs = new QSpinBox(bar);
-  m_jobs->setRange(1, MAX_JOBS);
-  m_jobs->setValue(DEFAULT_JOBS);
+  m_jobs->setRange(1, fleet::MAX_JOBS);
+  m_jobs->setValue(fleet::DEFAULT_JOBS);
   addBox(m_jobs, "IDC_JOBS", tr("&Jobs:"), tr("How many cameras are sent to at once"));
   m_port = new QSpinBox(bar);
   m_port->setRange(1, 65535);
