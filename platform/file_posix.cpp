@@ -10,6 +10,7 @@
 
 #include "platform/errno_text.h"
 #include "platform/input_file.h"
+#include "platform/unique_fd.h"
 
 namespace tessaro::platform {
 
@@ -60,8 +61,9 @@ std::optional<InputFile::Version> InputFile::VersionOf(Handle handle, std::strin
 
 bool InputFile::ReadExactly(std::uint8_t* destination, std::size_t count, std::string* why) {
   while (count > 0) {
-    ssize_t got = ::read(static_cast<int>(m_handle), destination, std::min(count, kLargestRead));
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = RetryOnEintr([&] {
+      return ::read(static_cast<int>(m_handle), destination, std::min(count, kLargestRead));
+    });
     if (got <= 0) {
       if (why) *why = got == 0 ? "the file ended early" : ErrnoText(errno);
       return false;
@@ -74,11 +76,7 @@ bool InputFile::ReadExactly(std::uint8_t* destination, std::size_t count, std::s
 
 bool InputFile::AtEnd() {
   std::uint8_t probe = 0;
-  for (;;) {
-    ssize_t got = ::read(static_cast<int>(m_handle), &probe, 1);
-    if (got < 0 && errno == EINTR) continue;
-    return got == 0;
-  }
+  return RetryOnEintr([&] { return ::read(static_cast<int>(m_handle), &probe, 1); }) == 0;
 }
 
 void InputFile::Release() {

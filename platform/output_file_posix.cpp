@@ -13,6 +13,7 @@
 
 #include "platform/errno_text.h"
 #include "platform/output_file.h"
+#include "platform/unique_fd.h"
 
 namespace tessaro::platform {
 
@@ -44,8 +45,8 @@ std::optional<OutputFile> OutputFile::Create(const std::string& target, std::str
 
 bool OutputFile::Write(const std::uint8_t* data, std::size_t count, std::string& error) {
   while (count > 0) {
-    const ssize_t written = ::write(static_cast<int>(m_handle), data, count);
-    if (written < 0 && errno == EINTR) continue;
+    const ssize_t written =
+        RetryOnEintr([&] { return ::write(static_cast<int>(m_handle), data, count); });
     if (written <= 0) {
       error = Reason("cannot write", m_target);
       return false;
@@ -120,8 +121,8 @@ bool JournalFile::Append(const std::vector<std::string>& lines, std::string& err
   const char* data = text.data();
   std::size_t count = text.size();
   while (count > 0) {
-    const ssize_t written = ::write(static_cast<int>(m_handle), data, count);
-    if (written < 0 && errno == EINTR) continue;
+    const ssize_t written =
+        RetryOnEintr([&] { return ::write(static_cast<int>(m_handle), data, count); });
     if (written <= 0) {
       error = Reason("cannot write", m_path);
       return false;

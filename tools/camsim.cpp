@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/errno_text.h"
+#include "platform/unique_fd.h"
 
 namespace tessaro::tools {
 
@@ -21,38 +22,33 @@ using std::chrono::milliseconds;
 
 CamSim::CamSim(CamSimBehaviour behaviour) : m_behaviour(behaviour) {}
 
-CamSim::~CamSim() {
-  if (m_listener >= 0) ::close(m_listener);
-}
-
 bool CamSim::Listen(std::uint16_t port, std::string& error, const platform::Ipv4Address& bindTo) {
   if (bindTo[0] != 127) {
     error = "the stand-in camera listens on loopback addresses (127.x.x.x) only";
     return false;
   }
-  if (m_listener >= 0) ::close(m_listener);  // listening again replaces the old listener
-  m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (m_listener < 0) {
+  // Listening again replaces the old listener.
+  m_listener.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!m_listener) {
     error = platform::ErrnoText(errno);
     return false;
   }
   int on = 1;
-  ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  ::setsockopt(m_listener.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   // Accepted connections inherit a small receive buffer, so a stalled camera fills up quickly.
   if (m_behaviour.receiveBuffer > 0)
-    ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &m_behaviour.receiveBuffer,
+    ::setsockopt(m_listener.Get(), SOL_SOCKET, SO_RCVBUF, &m_behaviour.receiveBuffer,
                  sizeof m_behaviour.receiveBuffer);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   std::memcpy(&address.sin_addr, bindTo.data(), bindTo.size());
   socklen_t size = sizeof address;
-  if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(m_listener, SOMAXCONN) != 0 ||
-      ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+  if (::bind(m_listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(m_listener.Get(), SOMAXCONN) != 0 ||
+      ::getsockname(m_listener.Get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
     error = platform::ErrnoText(errno);
-    ::close(m_listener);
-    m_listener = -1;
+    m_listener.Reset();
     return false;
   }
   m_port = ntohs(address.sin_port);
@@ -65,11 +61,7 @@ namespace {
 bool WaitReadable(int fd, std::optional<milliseconds> timeout) {
   pollfd entry{fd, POLLIN, 0};
   int waitMs = timeout ? static_cast<int>(timeout->count()) : -1;
-  int ready = 0;
-  do {
-    ready = ::poll(&entry, 1, waitMs);
-  } while (ready < 0 && errno == EINTR);
-  return ready > 0;
+  return platform::RetryOnEintr([&] { return ::poll(&entry, 1, waitMs); }) > 0;
 }
 
 std::string PeerText(const sockaddr_in& peer) {
@@ -87,20 +79,18 @@ void ResetConnection(int connection) {
 }  // namespace
 
 std::optional<ConnectionReport> CamSim::ServeOne(std::optional<milliseconds> acceptTimeout) {
-  if (m_listener < 0 || !WaitReadable(m_listener, acceptTimeout)) return std::nullopt;
+  if (!m_listener || !WaitReadable(m_listener.Get(), acceptTimeout)) return std::nullopt;
   sockaddr_in peer{};
   socklen_t size = sizeof peer;
-  int connection;
-  do {
-    connection = ::accept4(m_listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
-  } while (connection < 0 && errno == EINTR);
-  if (connection < 0) return std::nullopt;
+  const platform::UniqueFd connection(platform::RetryOnEintr([&] {
+    return ::accept4(m_listener.Get(), reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
+  }));
+  if (!connection) return std::nullopt;
 
   ConnectionReport report;
   report.accepted = Clock::now();
   report.peer = PeerText(peer);
-  ReadConnection(connection, report);
-  ::close(connection);
+  ReadConnection(connection.Get(), report);
   report.ended = Clock::now();
   return report;
 }
@@ -138,8 +128,8 @@ void CamSim::ReadConnection(int connection, ConnectionReport& report) {
       report.timedOut = true;
       return;
     }
-    ssize_t got = ::recv(connection, buffer.data(), wanted, 0);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got =
+        platform::RetryOnEintr([&] { return ::recv(connection, buffer.data(), wanted, 0); });
     if (got < 0) {
       report.readError = platform::ErrnoText(errno);
       return;

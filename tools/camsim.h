@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ipv4_address.h"
+#include "platform/unique_fd.h"
 #include "tools/frame_watcher.h"
 
 namespace tessaro::tools {
@@ -48,7 +49,6 @@ class CamSim {
   explicit CamSim(CamSimBehaviour behaviour = {});
   CamSim(const CamSim&) = delete;
   CamSim& operator=(const CamSim&) = delete;
-  ~CamSim();
 
   // Port 0 takes a free one. Only loopback addresses (127.0.0.0/8), so that several stand-ins on
   // one machine can be several cameras. False with the reason when the port cannot be had.
@@ -64,7 +64,7 @@ class CamSim {
   void ReadConnection(int connection, ConnectionReport& report);
 
   CamSimBehaviour m_behaviour;
-  int m_listener = -1;
+  platform::UniqueFd m_listener;
   std::uint16_t m_port = 0;
 };
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace tessaro::testing {
 
 struct ProcessResult {
@@ -31,17 +33,22 @@ inline std::string ReadWhole(const std::string& path) {
 // `meanwhile`, when given, is called with the child's pid once it has started (to signal it).
 inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                                 const std::function<void(pid_t)>& meanwhile = {}) {
-  char outName[] = "/tmp/tessaro-out-XXXXXX";
-  char errName[] = "/tmp/tessaro-err-XXXXXX";
-  int outFd = ::mkstemp(outName);
-  int errFd = ::mkstemp(errName);
-  if (outFd < 0 || errFd < 0) throw std::runtime_error("cannot make files for the output");
+  // The output files go on every path, a throw included.
+  struct Captured {
+    char name[32] = "/tmp/tessaro-out-XXXXXX";
+    platform::UniqueFd fd{::mkstemp(name)};
+    ~Captured() {
+      if (fd) ::unlink(name);
+    }
+  } out, err;
+  if (!out.fd || !err.fd) throw std::runtime_error("cannot make files for the output");
   ProcessResult result;
   pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("cannot start " + program);
   if (child == 0) {
     int nullFd = ::open("/dev/null", O_RDONLY);
-    if (nullFd < 0 || ::dup2(nullFd, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
+    if (nullFd < 0 || ::dup2(nullFd, 0) < 0 || ::dup2(out.fd.Get(), 1) < 0 ||
+        ::dup2(err.fd.Get(), 2) < 0)
       ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -51,15 +58,11 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
   }
   if (meanwhile) meanwhile(child);
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0)
-    if (errno != EINTR) throw std::runtime_error("lost track of " + program);
+  if (platform::RetryOnEintr([&] { return ::waitpid(child, &status, 0); }) < 0)
+    throw std::runtime_error("lost track of " + program);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  ::close(outFd);
-  ::close(errFd);
-  result.out = ReadWhole(outName);
-  result.err = ReadWhole(errName);
-  ::unlink(outName);
-  ::unlink(errName);
+  result.out = ReadWhole(out.name);
+  result.err = ReadWhole(err.name);
   return result;
 }
 
