@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "fleet/scan.h"
+#include "fleet/send_rate.h"
 #include "res/fleet_texts.h"
 
 namespace tessaro::ui {
@@ -163,6 +164,16 @@ std::optional<std::string> FleetSession::SetSettings(const FleetSettings& settin
   return std::nullopt;
 }
 
+std::optional<FleetSession::SettingsRefusal> FleetSession::SetSettings(FleetSettings settings,
+                                                                       const std::string& maxRate) {
+  settings.maxRate.reset();
+  if (!maxRate.empty() && !(settings.maxRate = fleet::ParseRate(maxRate)))
+    return SettingsRefusal{SettingsRefusal::Kind::BadRate, maxRate};
+  if (auto refusal = SetSettings(settings))
+    return SettingsRefusal{SettingsRefusal::Kind::Refused, std::move(*refusal)};
+  return std::nullopt;
+}
+
 fleet::UploadSettings FleetSession::ScanSettings() const {
   fleet::UploadSettings settings;
   settings.port = m_settings.port;
@@ -234,6 +245,17 @@ std::vector<std::size_t> FleetSession::LostAmong(const std::vector<std::size_t>&
     if (m_rows.at(row).record && m_rows[row].record->outcome == fleet::CameraOutcome::Lost)
       lost.push_back(row);
   return lost;
+}
+
+std::string FleetSession::AskBeforeRunning(FleetAction action,
+                                           const std::vector<std::size_t>& rows) const {
+  std::string names;
+  if (TaskFor(action) != fleet::FleetTask::Upload) return names;
+  for (const std::size_t row : LostAmong(rows)) {
+    if (!names.empty()) names += ", ";
+    names += fleet::CameraName(m_rows[row].job, m_settings.port);
+  }
+  return names;
 }
 
 std::optional<FleetRunRequest> FleetSession::BeginRun(FleetAction action,

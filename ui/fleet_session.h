@@ -92,6 +92,13 @@ class FleetSession {
   const FleetSettings& Settings() const { return m_settings; }
   // Why these settings cannot run, or empty; taken only when they can.
   std::optional<std::string> SetSettings(const FleetSettings& settings);
+  // The same from a window's boxes, the rate cap as its text ("2M"; empty: none). A refusal is a
+  // rate that is no rate (its text), or another reason.
+  struct SettingsRefusal {
+    enum class Kind { BadRate, Refused } kind;
+    std::string text;
+  };
+  std::optional<SettingsRefusal> SetSettings(FleetSettings settings, const std::string& maxRate);
   // What a scan connects with: the run's port and the scan's short time-out.
   fleet::UploadSettings ScanSettings() const;
 
@@ -111,6 +118,10 @@ class FleetSession {
   // The rows among them whose frame was cut short (lost): only these may hold part of a frame,
   // so the operator is asked before they are sent to again.
   std::vector<std::size_t> LostAmong(const std::vector<std::size_t>& rows) const;
+  // Whom the operator is asked about before this action runs these rows: the lost cameras an
+  // upload would send to again, named as the list names them ("127.0.0.4, 127.0.0.7:8401");
+  // empty when there is nothing to ask.
+  std::string AskBeforeRunning(FleetAction action, const std::vector<std::size_t>& rows) const;
   // Begins the run of these rows; empty, with why, when none can run now.
   std::optional<FleetRunRequest> BeginRun(FleetAction action, const std::vector<std::size_t>& rows,
                                           std::string& why);

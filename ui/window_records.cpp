@@ -110,6 +110,25 @@ bool RunRecords::PutAway(const LeftRun& run, std::string& error) {
   return !failed;
 }
 
+std::optional<std::string> RunRecords::Take(const LeftRun& run, Choice choice,
+                                            FleetSession& session, const std::string& reportPath) {
+  std::string error;
+  if (choice != Choice::PutAway) {
+    const auto records = RecordsOf(run);
+    const auto* list = std::get_if<std::vector<fleet::CameraRecord>>(&records);
+    if (!list) return std::get<fleet::ListError>(records).text;
+    if (choice == Choice::RetryNotDelivered) {
+      session.ReplaceListWithRecords(*list);
+    } else {
+      if (reportPath.empty()) return std::nullopt;  // still offered next time
+      const auto now = std::chrono::system_clock::now();
+      if (!fleet::WriteReport(reportPath, fleet::ReportJson(*list, now, now), error)) return error;
+    }
+  }
+  if (!PutAway(run, error)) return error;
+  return std::nullopt;
+}
+
 void RunRecords::Prune() const {
   // One run is its report or its journal (seen or not); a journal still held is never touched.
   std::vector<fs::path> records;

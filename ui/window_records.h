@@ -40,6 +40,17 @@ class RunRecords {
   // The left run, dealt with: its journal is kept as `….journal.seen`, offered no more.
   static bool PutAway(const LeftRun& run, std::string& error);
 
+  // What the operator chose for a left run, when offered it.
+  enum class Choice {
+    RetryNotDelivered,  // its cameras become the session's list, each row as it ended; the
+                        // window then starts a run (Start sends to those not delivered)
+    SaveReport,         // its report is written to the path given; empty: the operator let it be
+    PutAway,
+  };
+  // Does it, and puts the journal away once done; why not, when it could not be done.
+  static std::optional<std::string> Take(const LeftRun& run, Choice choice, FleetSession& session,
+                                         const std::string& reportPath = {});
+
   // Removes all but the latest RUNS_KEPT runs' records.
   void Prune() const;
 

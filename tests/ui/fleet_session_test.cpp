@@ -151,9 +151,12 @@ TEST(FleetSession, RetryRepeatsTheKindOfRunThatFailed) {
   EXPECT_EQ(session.TaskFor(FleetAction::RetryFailed), fleet::FleetTask::Upload);
   EXPECT_EQ(session.RowsFor(FleetAction::RetryFailed), (std::vector<std::size_t>{1, 2}));
   EXPECT_EQ(session.RowsFor(FleetAction::Start), (std::vector<std::size_t>{1, 2}));
-  // Only the lost camera may hold part of a frame: the window asks before it is sent again.
+  // Only the lost camera may hold part of a frame: the window asks before it is sent again, and
+  // not before a check, which sends nothing.
   EXPECT_EQ(session.LostAmong(session.RowsFor(FleetAction::RetryFailed)),
             (std::vector<std::size_t>{1}));
+  EXPECT_EQ(session.AskBeforeRunning(FleetAction::RetryFailed, {0, 1, 2}), "127.0.0.3");
+  EXPECT_EQ(session.AskBeforeRunning(FleetAction::Check, {0, 1, 2}), "");
 }
 
 // However a run ends, every row of it is finished: one that never had its turn is not-started,
@@ -289,6 +292,24 @@ TEST(FleetSession, SettingsBecomeTheRunsRules) {
     settings.maxFailed = limit;
     EXPECT_TRUE(session.SetSettings(settings)) << limit;
   }
+
+  // From a window's boxes: the rate is text; one that is no rate is named, and nothing is taken.
+  settings.maxFailed.clear();
+  using Kind = FleetSession::SettingsRefusal::Kind;
+  const auto badRate = session.SetSettings(settings, "fast");
+  ASSERT_TRUE(badRate);
+  EXPECT_EQ(badRate->kind, Kind::BadRate);
+  EXPECT_EQ(badRate->text, "fast");
+  settings.jobs = 0;
+  const auto refused = session.SetSettings(settings, "2M");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->kind, Kind::Refused);
+  EXPECT_EQ(session.Settings().maxRate, 1024u * 1024u);  // as before
+  settings.jobs = 2;
+  ASSERT_EQ(session.SetSettings(settings, "2M"), std::nullopt);
+  EXPECT_EQ(session.Settings().maxRate, 2u * 1024u * 1024u);
+  ASSERT_EQ(session.SetSettings(settings, ""), std::nullopt);
+  EXPECT_EQ(session.Settings().maxRate, std::nullopt);
 }
 
 // A canary or the failure limit set in a window halts its run as it halts the command line's: the
@@ -378,15 +399,22 @@ TEST(RunRecords, AWindowRunKilledMidFrameIsOfferedAtTheNextStart) {
   ASSERT_TRUE(std::holds_alternative<std::vector<CameraRecord>>(recorded));
   EXPECT_EQ(std::get<std::vector<CameraRecord>>(recorded)[0].outcome, CameraOutcome::Lost);
 
-  // Taken up again, the lost camera is one a Start asks for before sending.
+  // Its report saved where the operator says: the journal is put away, offered no more. A Save
+  // the operator cancelled leaves it offered.
   FleetSession session;
+  EXPECT_EQ(RunRecords::Take(left[0], RunRecords::Choice::SaveReport, session), std::nullopt);
+  ASSERT_EQ(records.LeftRuns().size(), 1u);
+  const std::string saved = (dir.Path() / "left.json").string();
+  EXPECT_EQ(RunRecords::Take(left[0], RunRecords::Choice::SaveReport, session, saved),
+            std::nullopt);
+  EXPECT_TRUE(records.LeftRuns().empty());
+  std::ifstream in(saved);
+  EXPECT_EQ(fleet::Json::parse(in)["cameras"][0]["outcome"], "lost");
+
+  // Taken up again, the lost camera is one a Start asks for before sending.
   session.ReplaceListWithRecords(std::get<std::vector<CameraRecord>>(recorded));
   EXPECT_EQ(session.RowsFor(FleetAction::Start), (std::vector<std::size_t>{0}));
-  EXPECT_EQ(session.LostAmong(session.RowsFor(FleetAction::Start)), (std::vector<std::size_t>{0}));
-
-  std::string error;
-  ASSERT_TRUE(RunRecords::PutAway(left[0], error)) << error;
-  EXPECT_TRUE(records.LeftRuns().empty());
+  EXPECT_EQ(session.AskBeforeRunning(FleetAction::Start, {0}), "127.0.0.2");
 }
 
 // A run that ends keeps its report in the records, and no journal; only the latest runs stay.

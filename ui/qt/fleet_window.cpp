@@ -104,18 +104,15 @@ bool FleetWindow::ApplySettings() {
   settings.retries = m_retries->value();
   settings.canary = static_cast<std::size_t>(m_canary->value());
   settings.maxFailed = m_maxFailed->text().trimmed().toStdString();
-  const std::string rate = m_maxRate->text().trimmed().toStdString();
-  settings.maxRate.reset();
-  if (!rate.empty() && !(settings.maxRate = fleet::ParseRate(rate))) {
-    FleetMessageBox::Show(this, platform::MessageKind::Error,
-                          tr("Max rate \"%1\" is no rate (bytes per second, k, M or G as powers "
-                             "of 1024)")
-                              .arg(FromUtf8(rate)));
-    return false;
-  }
-  if (const auto refusal = m_session.SetSettings(settings)) {
-    FleetMessageBox::Show(this, platform::MessageKind::Error,
-                          tr("The settings cannot be used: %1").arg(FromUtf8(*refusal)));
+  if (const auto refusal =
+          m_session.SetSettings(settings, m_maxRate->text().trimmed().toStdString())) {
+    const QString text = FromUtf8(refusal->text);
+    FleetMessageBox::Show(
+        this, platform::MessageKind::Error,
+        refusal->kind == FleetSession::SettingsRefusal::Kind::BadRate
+            ? tr("Max rate \"%1\" is no rate (bytes per second, k, M or G as powers of 1024)")
+                  .arg(text)
+            : tr("The settings cannot be used: %1").arg(text));
     return false;
   }
   RefreshAllRows();  // the port column follows the run's port
@@ -264,24 +261,17 @@ void FleetWindow::ScanFound(const std::vector<platform::Ipv4Address>& addresses)
 
 // ---- Runs ----
 
-QString FleetWindow::CameraName(std::size_t row) const {
-  return FromUtf8(fleet::CameraName(m_session.Rows()[row].job, m_session.Settings().port));
-}
-
 void FleetWindow::Run(FleetAction action) {
   if (IsBusy() || !ApplySettings()) return;
   const std::vector<std::size_t> rows = m_session.RowsFor(action);
   // Only a lost camera may hold part of a frame: sending to it again is the operator's call.
-  const std::vector<std::size_t> lost = m_session.LostAmong(rows);
-  if (!lost.empty() && m_session.TaskFor(action) == fleet::FleetTask::Upload) {
-    QStringList names;
-    for (std::size_t row : lost) names << CameraName(row);
-    if (!FleetMessageBox::AskYesNo(
-            this, tr("The connection to %1 failed while the frame was going out: the camera may "
-                     "hold part of it. Send the whole frame again?")
-                      .arg(names.join(QStringLiteral(", ")))))
-      return;
-  }
+  const std::string lost = m_session.AskBeforeRunning(action, rows);
+  if (!lost.empty() &&
+      !FleetMessageBox::AskYesNo(
+          this, tr("The connection to %1 failed while the frame was going out: the camera may "
+                   "hold part of it. Send the whole frame again?")
+                    .arg(FromUtf8(lost))))
+    return;
   RunRows(action, rows);
 }
 
@@ -441,32 +431,23 @@ void FleetWindow::OfferLeftRuns() {
             .arg(run.cameras)
             .arg(run.cameras - run.delivered),
         tr("Retry those not delivered"), tr("Save its report..."), tr("Put it away"));
-    std::string error;
+    std::optional<std::string> error;
     if (answer == QMessageBox::Yes) {
-      const auto records = RunRecords::RecordsOf(run);
-      if (const auto* list = std::get_if<std::vector<fleet::CameraRecord>>(&records)) {
-        // The whole run, each row as it ended: Start then sends only to those not delivered,
-        // and asks before a lost one.
-        m_model->ChangeList([&] { m_session.ReplaceListWithRecords(*list); });
-        RunRecords::PutAway(run, error);
+      m_model->ChangeList([&] {
+        error = RunRecords::Take(run, RunRecords::Choice::RetryNotDelivered, m_session);
+      });
+      if (!error) {
         Run(FleetAction::Start);
         return;  // one run at a time; the others are offered at the next start
       }
-      error = std::get<fleet::ListError>(records).text;
     } else if (answer == QMessageBox::No) {
       const QString path = fleetFileDialog()->SaveFileName(
           this, tr("Save report"), tr(REPORT_FILTER), QStringLiteral("json"));
-      const auto records = RunRecords::RecordsOf(run);
-      const auto* list = std::get_if<std::vector<fleet::CameraRecord>>(&records);
-      if (!path.isEmpty() && list) {
-        const auto now = std::chrono::system_clock::now();
-        if (fleet::WriteReport(path.toStdString(), fleet::ReportJson(*list, now, now), error))
-          RunRecords::PutAway(run, error);
-      }
+      error = RunRecords::Take(run, RunRecords::Choice::SaveReport, m_session, path.toStdString());
     } else {
-      RunRecords::PutAway(run, error);
+      error = RunRecords::Take(run, RunRecords::Choice::PutAway, m_session);
     }
-    if (!error.empty()) FleetMessageBox::Show(this, platform::MessageKind::Error, FromUtf8(error));
+    if (error) FleetMessageBox::Show(this, platform::MessageKind::Error, FromUtf8(*error));
   }
 }
 

@@ -86,7 +86,6 @@ class FleetWindow : public QMainWindow {
   void ShowProgress();
   // "8 cameras: 6 delivered, 1 could not connect, 1 lost", in the operator's language.
   QString SummaryText() const;
-  QString CameraName(std::size_t row) const;
 
   FleetSession m_session;
   std::optional<RunRecords> m_records;
