@@ -129,10 +129,14 @@ class FleetWindowTest : public QObject {
 };
 
 void FleetWindowTest::cleanup() {
-  // No window may outlive its test.
-  const QWidgetList windows = QApplication::topLevelWidgets();
-  QTRY_VERIFY(
-      std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
+  // No window may outlive its test, shown or hidden.
+  const auto left = [] {
+    QStringList names;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      names << QString::fromLatin1(widget->metaObject()->className());
+    return names.join(QStringLiteral(", "));
+  };
+  QTRY_VERIFY2(QApplication::topLevelWidgets().isEmpty(), qPrintable(left()));
 }
 
 void FleetWindowTest::runShowsEveryCameraAndSendsEachFrameExactly() {

@@ -16,11 +16,15 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 #include "modal_helpers.h"
 #include "support/camera_thread.h"
 #include "support/frames.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 #include "ui/qt/about_dialog.h"
 #include "ui/qt/ip_address_control.h"
 #include "ui/qt/upload_app.h"
@@ -32,15 +36,49 @@ using ui::CUploadDialog;
 
 namespace {
 
-// Records the pauses; each lasts `length` of real time so a test can act during one.
+// The dialog's pause, as a test holds it: a held pause lasts until the test has acted in it, so
+// that what the test does falls inside the pause however slow the machine is. Unheld, a pause
+// ends at once.
+class PauseLatch {
+ public:
+  void Hold() {
+    std::lock_guard lock(m_mutex);
+    m_held = true;
+  }
+  void Release() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_held = false;
+    }
+    m_changed.notify_all();
+  }
+  bool Paused() {
+    std::lock_guard lock(m_mutex);
+    return m_paused;
+  }
+  // In the pause: waits while held (at most long enough that a broken test still ends).
+  void Pause() {
+    std::unique_lock lock(m_mutex);
+    m_paused = true;
+    m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return !m_held; });
+    m_paused = false;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_held = false, m_paused = false;
+};
+
+// Counts the pauses and tells two at once, or one of the wrong length, as an overlap.
 class TestSleeper final : public platform::Sleeper {
  public:
-  TestSleeper(std::atomic<int>& count, std::atomic<int>& overlap, std::chrono::milliseconds length)
-      : m_count(count), m_overlap(overlap), m_length(length) {}
+  TestSleeper(std::atomic<int>& count, std::atomic<int>& overlap, PauseLatch& latch)
+      : m_count(count), m_overlap(overlap), m_latch(latch) {}
   void Sleep(std::chrono::milliseconds duration) override {
     if (duration != std::chrono::milliseconds(2000)) m_overlap = 100;  // wrong pause asked for
     if (m_running.fetch_add(1) > 0) m_overlap = m_overlap + 1;
-    std::this_thread::sleep_for(m_length);
+    m_latch.Pause();
     m_running.fetch_sub(1);
     m_count++;
   }
@@ -48,7 +86,7 @@ class TestSleeper final : public platform::Sleeper {
  private:
   std::atomic<int>& m_count;
   std::atomic<int>& m_overlap;
-  std::chrono::milliseconds m_length;
+  PauseLatch& m_latch;
   std::atomic<int> m_running{0};
 };
 
@@ -93,16 +131,31 @@ class UploadDialogTest : public QObject {
   struct Fixture {
     std::atomic<int> pauses{0};
     std::atomic<int> overlap{0};
+    PauseLatch latch;  // outlives the dialog, whose sleeper waits on it
     std::unique_ptr<CUploadDialog> dialog;
     // The camera's port is a free loopback port unless given; false when the window never came.
-    [[nodiscard]] bool Open(unsigned port = tt::UnusedLoopbackPort(),
-                            std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
+    [[nodiscard]] bool Open(unsigned port = tt::UnusedLoopbackPort()) {
       dialog = std::make_unique<CUploadDialog>();
       dialog->SetPortForTesting(port);
-      dialog->SetSleeperForTesting(std::make_unique<TestSleeper>(pauses, overlap, pause));
+      dialog->SetSleeperForTesting(std::make_unique<TestSleeper>(pauses, overlap, latch));
       dialog->open();
       QApplication::setActiveWindow(dialog.get());
       return QTest::qWaitForWindowActive(dialog.get());
+    }
+    // Holds the next pause, does `act` in it on the dialog's thread once `until` holds, then lets
+    // the pause end. For what happens while a Load runs its course.
+    void DuringThePause(const std::function<void()>& act,
+                        const std::function<bool()>& until = [] { return true; }) {
+      latch.Hold();
+      auto* timer = new QTimer(dialog.get());
+      QObject::connect(timer, &QTimer::timeout, timer, [this, timer, act, until] {
+        if (!latch.Paused() || !until()) return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+        latch.Release();
+      });
+      timer->start(5);
     }
     template <typename W>
     W* Find(const char* name) const {
@@ -118,11 +171,14 @@ class UploadDialogTest : public QObject {
 };
 
 void UploadDialogTest::cleanup() {
-  // No window may outlive its test.
-  QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty() ||
-              std::none_of(QApplication::topLevelWidgets().begin(),
-                           QApplication::topLevelWidgets().end(),
-                           [](QWidget* w) { return w->isVisible(); }));
+  // No window may outlive its test, shown or hidden.
+  const auto left = [] {
+    QStringList names;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      names << QString::fromLatin1(widget->metaObject()->className());
+    return names.join(QStringLiteral(", "));
+  };
+  QTRY_VERIFY2(QApplication::topLevelWidgets().isEmpty(), qPrintable(left()));
 }
 
 void UploadDialogTest::startsBlankWithTheFocusInThePathBox() {
@@ -376,15 +432,15 @@ void UploadDialogTest::loadMessagesAreModalBoxesWithIconAndCaption() {
   dir.Write("plain.bin", tt::PatternBytes(10));
   const QString path = QString::fromStdString((dir.Path() / fileName.toStdString()).string());
   tools::CamSimBehaviour behaviour;
-  std::chrono::milliseconds pause{0};
   if (camera == 1) behaviour = {.resetAfter = 100000, .receiveBuffer = 4096};
-  if (camera == 2) {
+  if (camera == 2)
     behaviour = {.resetAfter = 0, .stall = std::chrono::milliseconds(600), .receiveBuffer = 1024};
-    pause = std::chrono::milliseconds(1000);
-  }
   tt::CameraThread cameraThread(behaviour);
   Fixture f;
-  QVERIFY(f.Open(cameraThread.Port(), pause));
+  QVERIFY(f.Open(cameraThread.Port()));
+  // The camera that takes the frame but resets before acknowledging it does so in the pause.
+  if (camera == 2)
+    f.DuringThePause([] {}, [&] { return !tt::ConnectedTo(cameraThread.Port()); });
   f.TypeAddress(QStringLiteral("127.0.0.1"));
   f.Find<QLineEdit>("IDC_FIRMWARE_PATH")->setText(path);
 
@@ -416,13 +472,13 @@ void UploadDialogTest::clickDuringALoadIsHandledAfterIt() {
   const QString path = QString::fromStdString(dir.Write("R7Z42P_fw.bin", tt::PatternBytes(1000)));
   tt::CameraThread camera;
   Fixture f;
-  QVERIFY(f.Open(camera.Port(), std::chrono::milliseconds(300)));
+  QVERIFY(f.Open(camera.Port()));
   f.TypeAddress(QStringLiteral("127.0.0.1"));
   f.Find<QLineEdit>("IDC_FIRMWARE_PATH")->setText(path);
   auto* load = f.Find<QPushButton>("IDC_LOAD_FIRMWARE");
 
   int pausesWhenClicked = -1;
-  QTimer::singleShot(100, load, [&] {
+  f.DuringThePause([&] {
     pausesWhenClicked = f.pauses.load();
     QTest::mouseClick(load, Qt::LeftButton);  // held: the first Load is still in its pause
   });
@@ -440,13 +496,13 @@ void UploadDialogTest::clickDuringALoadIsHandledAfterIt() {
 void UploadDialogTest::closeDuringALoadWaitsForItsEnd() {
   tt::TempDir dir;
   Fixture f;
-  QVERIFY(f.Open(tt::UnusedLoopbackPort(), std::chrono::milliseconds(300)));  // refused: silent
+  QVERIFY(f.Open(tt::UnusedLoopbackPort()));  // refused: silent
   f.TypeAddress(QStringLiteral("127.0.0.1"));
   f.Find<QLineEdit>("IDC_FIRMWARE_PATH")
       ->setText(QString::fromStdString(dir.Write("R7Z42P_fw.bin", tt::PatternBytes(10))));
   QSignalSpy finished(f.dialog.get(), &QDialog::finished);
   bool stillOpenAfterClose = false;
-  QTimer::singleShot(100, f.dialog.get(), [&] {
+  f.DuringThePause([&] {
     f.dialog->close();
     stillOpenAfterClose = f.dialog->isVisible();
   });
@@ -557,7 +613,7 @@ void UploadDialogTest::inputMethodTextDuringALoadArrivesAfterIt() {
   const QString path = QString::fromStdString(dir.Write("R7Z42P_fw.bin", tt::PatternBytes(1000)));
   tt::CameraThread camera;
   Fixture f;
-  QVERIFY(f.Open(camera.Port(), std::chrono::milliseconds(300)));
+  QVERIFY(f.Open(camera.Port()));
   f.TypeAddress(QStringLiteral("127.0.0.1"));
   auto* edit = f.Find<QLineEdit>("IDC_FIRMWARE_PATH");
   edit->setText(path);
@@ -565,7 +621,7 @@ void UploadDialogTest::inputMethodTextDuringALoadArrivesAfterIt() {
   edit->end(false);
 
   QString textDuringLoad;
-  QTimer::singleShot(100, edit, [&] {
+  f.DuringThePause([&] {
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("한글"));
     QApplication::sendEvent(edit, &commit);
