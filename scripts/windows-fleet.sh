@@ -26,10 +26,38 @@ display_pid=""
 cleanup() {
   for pid in "${camsims[@]}"; do kill "$pid" 2>/dev/null || true; done
   wineserver -k 2>/dev/null || true
+  set_dpi 96  # the prefix is shared with the other Windows tests
   [ -z "$display_pid" ] || stop_display
 }
+# The DPI wine's programs see from their next start.
+set_dpi() {
+  wineserver -k 2>/dev/null || true
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wineserver -w
+}
+
+# Checks the window's layout as it wrote it (TESSARO_FLEET_LAYOUT): every control inside the
+# client area. LAYOUT DPI
+check_layout() {
+  local layout=$1 dpi=$2 outside
+  if ! wait_until 60 test -s "$layout"; then
+    echo "$target tessaro-fleet.exe at $dpi DPI: FAILED: no layout written"
+    status=1
+    return
+  fi
+  outside=$(awk 'NR == 1 { width = $2; height = $3; next }
+    { n = NF; if ($(n-3) < 0 || $(n-2) < 0 || $(n-1) > width || $n > height) print }' "$layout")
+  if [ -z "$outside" ] && [ "$(grep -c '^button-of-' "$layout")" -ge 9 ]; then
+    echo "$target tessaro-fleet.exe at $dpi DPI: $(head -1 "$layout"), every control inside it"
+  else
+    echo "$target tessaro-fleet.exe at $dpi DPI: FAILED: outside $(head -1 "$layout"):"
+    echo "$outside"
+    status=1
+  fi
+}
+
 trap cleanup EXIT
-start_display 1024x600x24
+start_display 1920x1080x24
 status=0
 
 port=0
@@ -56,10 +84,13 @@ done
 
 # The window's program by its whole path: another user's copy is no concern of this one.
 program_path="$PWD/build-$target/bin/tessaro-fleet.exe"
-open_wine_desktop "$wine" TessaroFleet 960x540 "$program_path" --port "$port" \
-  "$(windows_path "$folder/fleet.csv")"
+set_dpi 96
+rm -f "$work"/layout-*.txt
+TESSARO_FLEET_LAYOUT=$(windows_path "$work/layout-96.txt") open_wine_desktop "$wine" \
+  TessaroFleet 960x540 "$program_path" --port "$port" "$(windows_path "$folder/fleet.csv")"
 shot() { import -window root "$work/fleet-$1.png"; }
 shot opened
+check_layout "$work/layout-96.txt" 96
 
 key F5
 # Each stand-in ends after its one connection.
@@ -245,5 +276,15 @@ if pgrep -f "$program_path" >/dev/null; then
   echo "$target tessaro-fleet.exe: still open after Ctrl+Q"
   status=1
 fi
+# ---- At 144 DPI on a 1600x900 desktop, as a laptop at 150 % would show it ----
+set_dpi 144
+TESSARO_FLEET_LAYOUT=$(windows_path "$work/layout-144.txt") open_wine_desktop "$wine" \
+  TessaroFleet144 1600x900 "$program_path" --port "$port"
+check_layout "$work/layout-144.txt" 144
+shot 144dpi
+key ctrl+q
+wineserver -w
+set_dpi 96
+
 echo "screenshots: $work/fleet-*.png"
 exit "$status"

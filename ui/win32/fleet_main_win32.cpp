@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ui/win32/fleet_layout_win32.h"
 #include "ui/win32/fleet_window_win32.h"
 #include "ui/win32/program_answer_win32.h"
 
@@ -56,6 +57,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 
   if (!window.Create(show)) return 1;
   if (!csv.empty()) window.OpenCsv(csv);
+  tessaro::ui::win32::WriteLayoutIfAsked(window.Handle());
   // What a window that did not end left is offered once this one is up.
   window.OfferLeftRuns();
   MSG message;
