@@ -115,6 +115,7 @@ case "$mode" in
     display_pid=""
     trap '[ -z "$display_pid" ] || stop_display; wineserver -k 2>/dev/null || true' EXIT
     start_display 1024x768x24
+    mkdir -p build-wine-e2e  # the screenshots
     # Wine reports each message box's text on its msgbox channel: the prompt's words are read
     # from there.
     prompt_log="$WINEPREFIX-prompt.log"
@@ -123,14 +124,14 @@ case "$mode" in
     setup_pid=$!
     timeout 60 xdotool search --sync --onlyvisible --name "Tessaro Setup" >/dev/null ||
       fail "no prompt within 60 s"
-    import -window root "$WINEPREFIX-prompt.png"
+    import -window root "build-wine-e2e/installer-upgrade-prompt.png"
     if ! grep -q "0\.9\.0 is installed" "$prompt_log" ||
       ! grep -qF "Tessaro $version in its place" "$prompt_log"; then
       fail "the prompt does not name both versions: $(grep -a -m1 'is installed' "$prompt_log")"
     fi
     key Return  # OK: the wizard's first page
     sleep 1
-    import -window root "$WINEPREFIX-welcome.png"
+    import -window root "build-wine-e2e/installer-upgrade-welcome.png"
     key Escape  # Cancel, and Yes to "Are you sure you want to quit?"
     wait_until 30 grep -q "want to quit" "$prompt_log" || fail "Cancel asked nothing"
     key Return
