@@ -24,6 +24,8 @@ rm -rf "$WINEPREFIX"
 [ "$mode" != win32 ] || export WINEARCH=win32
 log=$WINEPREFIX.log  # wine's own notes (a new prefix, its configuration)
 failures=0
+# The registry as a 64-bit program sees it, both views, on a 64-bit prefix.
+registry_wine=$(wine_for "$([ "$mode" = win32 ] && echo win32 || echo win64)")
 fail() { echo "$mode installer: FAILED: $*"; failures=$((failures + 1)); }
 # wine returns before the processes it started end; this waits for them.
 settle() { wineserver -w; }
@@ -71,7 +73,7 @@ check_installed() {
   for shortcut in "${shortcuts[@]}"; do
     [ -f "$menu/$shortcut" ] || fail "$target: no Start-menu entry $name/$shortcut"
   done
-  "$(wine_for win64)" reg query "$key" /v DisplayName 2>/dev/null | grep -qF "$name" ||
+  "$registry_wine" reg query "$key" /v DisplayName 2>/dev/null | grep -qF "$name" ||
     fail "$target: no '$name' in Apps & features"
   [ -f "$installed/README.txt" ] || fail "$target: no README.txt installed"
 }
@@ -80,7 +82,7 @@ check_removed() {  # target
   copy_of "$1"
   [ ! -e "$installed" ] || fail "$1: left behind: $(find "$installed" | head -5 | tr '\n' ' ')"
   [ ! -e "$menu" ] || fail "$1: Start-menu entries left behind"
-  if "$(wine_for win64)" reg query "$key" >/dev/null 2>&1; then
+  if "$registry_wine" reg query "$key" >/dev/null 2>&1; then
     fail "$1: the Apps & features entry is still there"
   fi
 }
@@ -111,7 +113,7 @@ case "$mode" in
   upgrade)
     install_silently win64
     copy_of win64
-    "$(wine_for win64)" reg add "$key" /v DisplayVersion /d 0.9.0 /f >/dev/null 2>&1
+    "$registry_wine" reg add "$key" /v DisplayVersion /d 0.9.0 /f >/dev/null 2>&1
     display_pid=""
     trap '[ -z "$display_pid" ] || stop_display; wineserver -k 2>/dev/null || true' EXIT
     start_display 1024x768x24
