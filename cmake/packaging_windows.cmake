@@ -16,7 +16,7 @@ endif()
 set(CPACK_NSIS_DEFINES
     "${tessaro_nsis_target}!define TESSARO_REGISTRY_KEY '${tessaro_installed_name}'
 !define TESSARO_DISPLAY_NAME '${tessaro_installed_name}'
-!include '${PROJECT_SOURCE_DIR}/packaging/windows/upgrade.nsh'")
+!include '${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsh'")
 # Each installer's own Program Files: a 64-bit installer's $PROGRAMFILES is the 64-bit folder (its
 # $PROGRAMFILES64 gave "Program Files (x86)" under wine).
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
@@ -54,8 +54,14 @@ set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_INSTALLED_ICON_NAME tessaro.exe)
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/res/icons/tessaro.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/res/icons/tessaro.ico)
-# An upgrade replaces the files in place (packaging/windows/upgrade.nsh asks first): removing the
+# An upgrade replaces the files in place (packaging/windows/installer.nsh asks first): removing the
 # old copy before the wizard left nothing installed when the wizard was then cancelled.
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL OFF)
 set(CPACK_NSIS_MODIFY_PATH OFF)
+# Apps & features' numbers as numbers, the install folder and a quiet uninstall; no Uninstall
+# shortcut beside the programs.
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro TessaroAppsEntry")
+if(TARGET tessaro-fleet)
+  set(CPACK_NSIS_MUI_FINISHPAGE_RUN tessaro-fleet.exe)  # "Run Tessaro Fleet" on the last page
+endif()
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)

@@ -75,6 +75,18 @@ check_installed() {
   done
   "$registry_wine" reg query "$key" /v DisplayName 2>/dev/null | grep -qF "$name" ||
     fail "$target: no '$name' in Apps & features"
+  # What Apps & features reads as numbers is numbers; it can remove the copy quietly.
+  local entry value
+  entry=$("$registry_wine" reg query "$key" 2>/dev/null | tr -d '\r')
+  for value in NoModify NoRepair EstimatedSize; do
+    grep -qE "^ +$value +REG_DWORD +0x[0-9a-f]*[1-9a-f]" <<<"$entry" ||
+      fail "$target: $value is no number above 0 in Apps & features"
+  done
+  grep -qE "^ +QuietUninstallString +REG_SZ +\".*Uninstall.exe\" /S$" <<<"$entry" ||
+    fail "$target: no QuietUninstallString in Apps & features"
+  grep -qE "^ +InstallLocation +REG_SZ +[A-Z]:" <<<"$entry" ||
+    fail "$target: no InstallLocation in Apps & features"
+  [ ! -e "$menu/Uninstall.lnk" ] || fail "$target: an Uninstall entry in the Start menu"
   [ -f "$installed/README.txt" ] || fail "$target: no README.txt installed"
 }
 
