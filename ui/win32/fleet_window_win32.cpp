@@ -276,6 +276,9 @@ void FleetWindow::Layout() {
   const int top = m_toolBar.Height();
   ::MoveWindow(m_list.Handle(), 0, top, client.right,
                client.bottom - top - (status.bottom - status.top), TRUE);
+  m_list.FitMessageColumn();
+  // The status bar's text is laid out for its old width until it is painted again.
+  ::InvalidateRect(m_status, nullptr, TRUE);
 }
 
 void FleetWindow::OnCommand(int id) {
