@@ -8,7 +8,7 @@ namespace {
 
 // The Korean texts are those of the Qt fleet window's translation. A file filter is a list of
 // name and pattern pairs, separated by '|', which the window turns into the NULs Windows wants.
-constexpr std::array<FleetText, 114> kTexts{{
+constexpr std::array<FleetText, 116> kTexts{{
     {IDS_FLEET_TITLE, "Tessaro fleet", "Tessaro 다중 카메라"},
     {IDS_FLEET_TITLE_RUNNING, "Tessaro fleet (running)", "Tessaro 다중 카메라 (실행 중)"},
     {IDS_MENU_FILE, "&File", "파일(&F)"},
@@ -113,6 +113,9 @@ constexpr std::array<FleetText, 114> kTexts{{
      "최대 속도 \"%1\"은(는) 속도가 아닙니다 (초당 바이트, k·M·G는 1024의 거듭제곱)"},
     {IDS_LABEL_OWN_PORT, "Own p&ort:", "자기 포트(&O):"},
     {IDS_OWN_PORT_HINT, "the run's", "실행 포트"},
+    {IDS_BAD_NUMBER, "%1 takes a whole number in %2.", "%1에는 %2 범위의 정수를 넣어야 합니다."},
+    {IDS_NO_CONTROL, "The window cannot be shown: Windows did not make its %1.",
+     "창을 표시할 수 없습니다: Windows가 %1을(를) 만들지 못했습니다."},
     {IDS_KIND_NOTE, "note", "참고"},
     {IDS_KIND_ERROR, "error", "오류"},
     {IDS_KIND_ABORTED, "aborted", "중단됨"},

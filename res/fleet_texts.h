@@ -96,6 +96,8 @@ enum FleetTextId : int {
   IDS_BAD_RATE,  // %1 the text
   IDS_LABEL_OWN_PORT,
   IDS_OWN_PORT_HINT,
+  IDS_BAD_NUMBER,  // %1 the box's label, %2 its range
+  IDS_NO_CONTROL,  // %1 the kind of control
   // What a camera's record says (its detail), and the messages operators know from the dialog
   IDS_KIND_NOTE,
   IDS_KIND_ERROR,

@@ -35,18 +35,40 @@ make_sample() {
   sha256sum "$path" | cut -d' ' -f1
 }
 
-# Starts an X server on a display it picks itself and exports DISPLAY once the server takes
-# clients; display_pid is its process. SCREEN is WIDTHxHEIGHTxDEPTH.
+# Starts an X server and exports DISPLAY once the server takes clients; display_pid is its
+# process. SCREEN is WIDTHxHEIGHTxDEPTH; Xvfb's further options (e.g. -dpi 144) may follow.
+# The server picks a free display itself, or, when TESSARO_DISPLAYS names a range (70-79), takes
+# the first free one in it: machines that share their displays keep each user to a range.
 start_display() {
-  local screen=${1:-1024x768x24} folder number=""
+  local screen=${1:-1024x768x24} candidates=("") first last candidate
+  shift || true
+  if [ -n "${TESSARO_DISPLAYS:-}" ]; then
+    first=${TESSARO_DISPLAYS%-*}
+    last=${TESSARO_DISPLAYS#*-}
+    candidates=()
+    for candidate in $(seq "$first" "$last"); do candidates+=(":$candidate"); done
+  fi
+  for candidate in "${candidates[@]}"; do
+    try_display "$candidate" "$screen" "$@" && return 0
+  done
+  echo "Xvfb did not start within 30 s${TESSARO_DISPLAYS:+ on any display in $TESSARO_DISPLAYS}" >&2
+  return 1
+}
+
+# One attempt of start_display's: DISPLAY (":N", or empty for any free one), SCREEN, options.
+try_display() {
+  local display=$1 screen=$2 folder number=""
+  shift 2
+  if [ -n "$display" ] && [ -e "/tmp/.X11-unix/X${display#:}" ]; then return 1; fi
   folder=$(mktemp -d) && mkfifo "$folder/ready"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$folder/ready" >/dev/null 2>&1 &
+  # shellcheck disable=SC2086 # an empty display is no argument
+  Xvfb $display -displayfd 3 -screen 0 "$screen" "$@" -nolisten tcp 3>"$folder/ready" \
+    >/dev/null 2>&1 &
   display_pid=$!
   # Xvfb writes the number when ready; should it fail, the pipe closes and the read ends.
   read -r -t 30 number <"$folder/ready" || true
   rm -rf "$folder"
   if [ -z "$number" ]; then
-    echo "Xvfb did not start within 30 s" >&2
     stop_display
     return 1
   fi

@@ -26,10 +26,39 @@ display_pid=""
 cleanup() {
   for pid in "${camsims[@]}"; do kill "$pid" 2>/dev/null || true; done
   wineserver -k 2>/dev/null || true
+  set_dpi 96  # the prefix is shared with the other Windows tests
   [ -z "$display_pid" ] || stop_display
 }
+# The DPI wine's programs see from their next start.
+set_dpi() {
+  wineserver -k 2>/dev/null || true
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wineserver -w
+}
+
+# Checks the window's layout as it wrote it (TESSARO_FLEET_LAYOUT): every control inside the
+# client area. LAYOUT DPI
+check_layout() {
+  local layout=$1 dpi=$2 outside
+  if ! wait_until 60 test -s "$layout"; then
+    echo "$target tessaro-fleet.exe at $dpi DPI: FAILED: no layout written"
+    status=1
+    return
+  fi
+  outside=$(awk 'NR == 1 { width = $2; height = $3; next }
+    { n = NF; if ($(n-3) < 0 || $(n-2) < 0 || $(n-1) > width || $n > height) print }' "$layout")
+  if [ -z "$outside" ] && [ "$(grep -c '^button-of-' "$layout")" -ge 9 ]; then
+    echo "$target tessaro-fleet.exe at $dpi DPI: $(head -1 "$layout"), every control inside it"
+  else
+    echo "$target tessaro-fleet.exe at $dpi DPI: FAILED: outside $(head -1 "$layout"):"
+    echo "$outside"
+    status=1
+  fi
+}
+
 trap cleanup EXIT
-start_display 1024x600x24
+start_display 1920x1080x24
+status=0
 
 port=0
 for camera in 2 3 4; do
@@ -41,10 +70,27 @@ done
 printf 'ip,channel,file\r\n127.0.0.2,1,R7Z42WRS_fleet\\fw.bin\r\n127.0.0.3,a,R7Z42WRS_fleet\\fw.bin\r\n127.0.0.4,10,R7Z42WRS_fleet\\fw.bin\r\n' \
   >"$folder/fleet.csv"
 
-open_wine_desktop "$wine" TessaroFleet 960x540 "build-$target/bin/tessaro-fleet.exe" --port "$port" \
-  "$(windows_path "$folder/fleet.csv")"
+# ---- Every program answers --version on the output it was given ----
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build-$target/CMakeCache.txt")
+for program in tessaro tessaro-fleet tessaro-cli; do
+  answer=$(timeout 60 "$wine" "build-$target/bin/$program.exe" --version 2>/dev/null | tr -d '\r') || true
+  if [ "$answer" = "$program $version" ]; then
+    echo "$target $program.exe --version: $answer"
+  else
+    echo "$target $program.exe --version: FAILED: '$answer'"
+    status=1
+  fi
+done
+
+# The window's program by its whole path: another user's copy is no concern of this one.
+program_path="$PWD/build-$target/bin/tessaro-fleet.exe"
+set_dpi 96
+rm -f "$work"/layout-*.txt
+TESSARO_FLEET_LAYOUT=$(windows_path "$work/layout-96.txt") open_wine_desktop "$wine" \
+  TessaroFleet 960x540 "$program_path" --port "$port" "$(windows_path "$folder/fleet.csv")"
 shot() { import -window root "$work/fleet-$1.png"; }
 shot opened
+check_layout "$work/layout-96.txt" 96
 
 key F5
 # Each stand-in ends after its one connection.
@@ -52,7 +98,6 @@ for pid in "${camsims[@]}"; do wait_for_exit "$pid" 60 || true; done
 sleep 3  # the Load's pause after the last byte, then the window has every record
 shot delivered
 
-status=0
 frames=0
 for camera_channel in 2:1 3:10 4:16; do
   frames=$((frames + $(count_frames file_sha256="$expected_sha" channel_byte="${camera_channel#*:}" \
@@ -161,11 +206,85 @@ else
   status=1
 fi
 
+# ---- Alt+J and Alt+P reach their boxes: one camera at a time, the port typed whole ----
+# Four stand-ins on 127.0.0.12-15 on a port of their own; Stop twice while the first is sent to
+# (its Load's pause is 2 s) and the others wait, then Retry failed: every camera must end with
+# one complete frame. The first may be stopped in its pause and sent to again: two connections.
+retry_port=""
+retry_camsims=()
+for camera in 12 13 14 15; do
+  start_camsim "$folder/camsim-$camera.log" --json --bind "127.0.0.$camera" \
+    --port "${retry_port:-0}" --connections 2 --idle-timeout 60000
+  camsims+=("$camsim_pid")
+  retry_camsims+=("$camsim_pid")
+  retry_port=$camsim_port
+done
+{
+  printf 'ip,channel,file\r\n'
+  for camera in 12 13 14 15; do printf '127.0.0.%s,1,R7Z42WRS_fleet\\fw.bin\r\n' "$camera"; done
+} >"$folder/retry.csv"
+printf %s "$(windows_path "$folder/retry.csv")" | xclip -selection clipboard 2>/dev/null
+key ctrl+o
+sleep 2
+key ctrl+a
+key ctrl+v
+key Return
+sleep 1
+key alt+j ctrl+a
+xdotool type --delay 50 "1"
+key alt+p ctrl+a
+xdotool type --delay 50 "$retry_port"  # five digits: a free port is above 10000
+shot retry-settings
+key F5
+# The first camera is being sent to (its stand-in reads slowly), the others wait their turn.
+wait_until 30 sh -c "ss -Htn state established '( dport = :$retry_port )' dst 127.0.0.12 | grep -q ." ||
+  echo "$target tessaro-fleet.exe: no connection to 127.0.0.12:$retry_port after F5"
+key shift+F5
+key shift+F5
+# The first stop starts no further camera; the second ends the one sending, part-way.
+wait_until 30 grep -q '^{"event":"connection"' "$folder/camsim-12.log" || true
+sleep 1
+shot stopped
+key alt+r f  # Run > Retry failed
+sleep 1
+key y  # Yes to sending again to the camera that may hold part of a frame
+complete() { [ "$(count_frames -- "$folder/camsim-$1.log")" -ge 1 ]; }
+for camera in 12 13 14 15; do wait_until 90 complete "$camera" || true; done
+sleep 3  # the Load's pause of the last camera, and a second connection there should be none
+shot retried
+for pid in "${retry_camsims[@]}"; do kill "$pid" 2>/dev/null || true; done
+retried_ok=true
+for camera in 12 13 14 15; do
+  frames=$(count_frames file_sha256="$expected_sha" -- "$folder/camsim-$camera.log")
+  [ "$frames" -eq 1 ] || { retried_ok=false && echo "127.0.0.$camera: $frames complete frames"; }
+done
+if $retried_ok && [ "$(count_frames -- "$folder/camsim-14.log")" -eq 1 ]; then
+  echo "$target tessaro-fleet.exe: Alt+J, Alt+P and port $retry_port typed whole; Stop twice, then" \
+    "Retry failed: each of four cameras got one complete frame"
+else
+  echo "$target tessaro-fleet.exe: FAILED: after Stop twice and Retry failed, not every camera" \
+    "has one complete frame"
+  cat "$folder"/camsim-1[2-5].log
+  status=1
+fi
+
 key ctrl+q
 sleep 1
-if pgrep -f 'bin/tessaro-fleet.exe' >/dev/null; then
+key y  # Yes: close, the last run's report kept only in the records folder
+sleep 1
+if pgrep -f "$program_path" >/dev/null; then
   echo "$target tessaro-fleet.exe: still open after Ctrl+Q"
   status=1
 fi
+# ---- At 144 DPI on a 1600x900 desktop, as a laptop at 150 % would show it ----
+set_dpi 144
+TESSARO_FLEET_LAYOUT=$(windows_path "$work/layout-144.txt") open_wine_desktop "$wine" \
+  TessaroFleet144 1600x900 "$program_path" --port "$port"
+check_layout "$work/layout-144.txt" 144
+shot 144dpi
+key ctrl+q
+wineserver -w
+set_dpi 96
+
 echo "screenshots: $work/fleet-*.png"
 exit "$status"

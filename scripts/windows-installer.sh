@@ -1,53 +1,165 @@
 #!/usr/bin/env bash
-# Installs dist/tessaro-VERSION-TARGET-setup.exe silently under wine in a prefix of its own, runs
-# the installed tessaro-cli.exe --version, checks the Start-menu entries and the uninstaller's
-# entry in Apps & features, uninstalls silently and checks that all of them are gone.
+# Tests the Windows installers (dist/tessaro-VERSION-TARGET-setup.exe) under wine, each case in
+# a wine prefix of its own:
 #   scripts/windows-installer.sh win64|win32 VERSION
+#     a silent install: the installed tessaro-cli.exe --version, the Start-menu entries, the
+#     uninstaller's entry in Apps & features; a silent uninstall, and all of them gone.
+#   scripts/windows-installer.sh both VERSION
+#     both installers on one 64-bit prefix: each copy has its own folder, Start-menu folder and
+#     Apps & features entry ("Tessaro", "Tessaro (32-bit)"); removing either leaves the other's.
+#   scripts/windows-installer.sh upgrade VERSION
+#     the 64-bit installer run by hand over an installed copy on Xvfb (TESSARO_DISPLAYS as in
+#     scripts/lib.sh): it names both versions before its first page, and Cancel there leaves
+#     the installed copy working. The installed copy is made to look older by its registered
+#     version, which is what the installer reads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
-target=$1
+mode=$1
 version=$2
-setup="dist/tessaro-$version-$target-setup.exe"
 export WINEDEBUG=-all
-export WINEPREFIX=$PWD/build-wine-setup-$target
-wine=$(wine_for "$target")
-# A prefix of the build's own width, so the 32-bit installer writes where a 32-bit Windows would.
-[ "$target" = win64 ] || export WINEARCH=win32
+export WINEPREFIX=$PWD/build-wine-setup-$mode
 rm -rf "$WINEPREFIX"
+# A prefix of the build's own width, so the 32-bit installer writes where a 32-bit Windows would.
+[ "$mode" != win32 ] || export WINEARCH=win32
+log=$WINEPREFIX.log  # wine's own notes (a new prefix, its configuration)
+failures=0
+# The registry as a 64-bit program sees it, both views, on a 64-bit prefix.
+registry_wine=$(wine_for "$([ "$mode" = win32 ] && echo win32 || echo win64)")
+fail() { echo "$mode installer: FAILED: $*"; failures=$((failures + 1)); }
 # wine returns before the processes it started end; this waits for them.
 settle() { wineserver -w; }
 
-installed="$WINEPREFIX/drive_c/Program Files/Tessaro"
-menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tessaro"
-key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaro'
-failures=0
-fail() { echo "$target installer: FAILED: $*"; failures=$((failures + 1)); }
+# What one copy is called and where it lives, for TARGET on this prefix: sets name, installed,
+# menu and key.
+copy_of() {
+  local target=$1 programs="Program Files"
+  name=Tessaro
+  if [ "$target" = win32 ]; then
+    name="Tessaro (32-bit)"
+    # A 32-bit program's Program Files, and its view of the registry, on a 64-bit Windows.
+    [ "$mode" = win32 ] || programs="Program Files (x86)"
+  fi
+  installed="$WINEPREFIX/drive_c/$programs/Tessaro"
+  menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$name"
+  key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name"
+  if [ "$target" = win32 ] && [ "$mode" != win32 ]; then
+    key="HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name"
+  fi
+}
 
-# wine's own notes (a new prefix, its configuration) go to a log beside the prefix.
-log=$WINEPREFIX.log
-"$wine" "$setup" /S 2>"$log" || fail "the silent install exits $? ($log)"
-settle
-answer=$("$wine" "$installed/tessaro-cli.exe" --version 2>/dev/null | tr -d '\r') ||
-  fail "the installed tessaro-cli.exe --version exits $?"
-[ "$answer" = "tessaro-cli $version" ] || fail "the installed tessaro-cli.exe says '$answer'"
-shortcuts=("Tessaro.lnk")
-[ -f "$installed/tessaro-fleet.exe" ] && shortcuts+=("Tessaro Fleet.lnk")
-for shortcut in "${shortcuts[@]}"; do
-  [ -f "$menu/$shortcut" ] || fail "no Start-menu entry $shortcut"
-done
-"$wine" reg query "$key" /v DisplayName 2>/dev/null | grep -q Tessaro ||
-  fail "no uninstaller registered in Apps & features"
-[ -f "$installed/README.txt" ] || fail "no README.txt installed"
+install_silently() {  # target
+  "$(wine_for "$1")" "dist/tessaro-$version-$1-setup.exe" /S 2>>"$log" ||
+    fail "the silent install of $1 exits $? ($log)"
+  settle
+}
 
-"$wine" "$installed/Uninstall.exe" /S 2>>"$log" || fail "the silent uninstall exits $? ($log)"
-settle
-[ ! -e "$installed" ] || fail "left behind: $(find "$installed" | head -5 | tr '\n' ' ')"
-[ ! -e "$menu" ] || fail "Start-menu entries left behind"
-if "$wine" reg query "$key" >/dev/null 2>&1; then
-  fail "the Apps & features entry is still there"
-fi
+uninstall_silently() {  # target
+  copy_of "$1"
+  "$(wine_for "$1")" "$installed/Uninstall.exe" /S 2>>"$log" ||
+    fail "the silent uninstall of $1 exits $? ($log)"
+  settle
+}
 
-[ "$failures" -eq 0 ] && echo "$target installer: silent install, tessaro-cli $version," \
-  "Start menu, Apps & features, silent uninstall: ok"
+# Checks that TARGET's copy is installed and works.
+check_installed() {
+  local target=$1 answer shortcut
+  copy_of "$target"
+  answer=$("$(wine_for "$target")" "$installed/tessaro-cli.exe" --version 2>/dev/null | tr -d '\r') ||
+    fail "$target: the installed tessaro-cli.exe --version exits $?"
+  [ "$answer" = "tessaro-cli $version" ] || fail "$target: the installed tessaro-cli.exe says '$answer'"
+  local shortcuts=("Tessaro.lnk")
+  [ -f "$installed/tessaro-fleet.exe" ] && shortcuts+=("Tessaro Fleet.lnk")
+  for shortcut in "${shortcuts[@]}"; do
+    [ -f "$menu/$shortcut" ] || fail "$target: no Start-menu entry $name/$shortcut"
+  done
+  "$registry_wine" reg query "$key" /v DisplayName 2>/dev/null | grep -qF "$name" ||
+    fail "$target: no '$name' in Apps & features"
+  # What Apps & features reads as numbers is numbers; it can remove the copy quietly.
+  local entry value
+  entry=$("$registry_wine" reg query "$key" 2>/dev/null | tr -d '\r')
+  for value in NoModify NoRepair EstimatedSize; do
+    grep -qE "^ +$value +REG_DWORD +0x[0-9a-f]*[1-9a-f]" <<<"$entry" ||
+      fail "$target: $value is no number above 0 in Apps & features"
+  done
+  grep -qE "^ +QuietUninstallString +REG_SZ +\".*Uninstall.exe\" /S$" <<<"$entry" ||
+    fail "$target: no QuietUninstallString in Apps & features"
+  grep -qE "^ +InstallLocation +REG_SZ +[A-Z]:" <<<"$entry" ||
+    fail "$target: no InstallLocation in Apps & features"
+  [ ! -e "$menu/Uninstall.lnk" ] || fail "$target: an Uninstall entry in the Start menu"
+  [ -f "$installed/README.txt" ] || fail "$target: no README.txt installed"
+}
+
+check_removed() {  # target
+  copy_of "$1"
+  [ ! -e "$installed" ] || fail "$1: left behind: $(find "$installed" | head -5 | tr '\n' ' ')"
+  [ ! -e "$menu" ] || fail "$1: Start-menu entries left behind"
+  if "$registry_wine" reg query "$key" >/dev/null 2>&1; then
+    fail "$1: the Apps & features entry is still there"
+  fi
+}
+
+case "$mode" in
+  win32 | win64)
+    install_silently "$mode"
+    check_installed "$mode"
+    uninstall_silently "$mode"
+    check_removed "$mode"
+    summary="silent install, tessaro-cli $version, Start menu, Apps & features, silent uninstall"
+    ;;
+  both)
+    for first in win64 win32; do
+      other=$([ "$first" = win64 ] && echo win32 || echo win64)
+      install_silently win64
+      install_silently win32
+      check_installed win64
+      check_installed win32
+      uninstall_silently "$first"
+      check_removed "$first"
+      check_installed "$other"
+      uninstall_silently "$other"
+      check_removed "$other"
+    done
+    summary="both on one machine, side by side; removing either keeps the other's files, Start menu and Apps & features entry"
+    ;;
+  upgrade)
+    install_silently win64
+    copy_of win64
+    "$registry_wine" reg add "$key" /v DisplayVersion /d 0.9.0 /f >/dev/null 2>&1
+    display_pid=""
+    trap '[ -z "$display_pid" ] || stop_display; wineserver -k 2>/dev/null || true' EXIT
+    start_display 1024x768x24
+    mkdir -p build-wine-e2e  # the screenshots
+    # Wine reports each message box's text on its msgbox channel: the prompt's words are read
+    # from there.
+    prompt_log="$WINEPREFIX-prompt.log"
+    WINEDEBUG=trace+msgbox "$(wine_for win64)" explorer /desktop=Setup,800x600 \
+      "dist/tessaro-$version-win64-setup.exe" 2>"$prompt_log" &
+    setup_pid=$!
+    timeout 60 xdotool search --sync --onlyvisible --name "Tessaro Setup" >/dev/null ||
+      fail "no prompt within 60 s"
+    import -window root "build-wine-e2e/installer-upgrade-prompt.png"
+    if ! grep -q "0\.9\.0 is installed" "$prompt_log" ||
+      ! grep -qF "Tessaro $version in its place" "$prompt_log"; then
+      fail "the prompt does not name both versions: $(grep -a -m1 'is installed' "$prompt_log")"
+    fi
+    key Return  # OK: the wizard's first page
+    sleep 1
+    import -window root "build-wine-e2e/installer-upgrade-welcome.png"
+    key Escape  # Cancel, and Yes to "Are you sure you want to quit?"
+    wait_until 30 grep -q "want to quit" "$prompt_log" || fail "Cancel asked nothing"
+    key Return
+    wait_for_exit "$setup_pid" 30 || fail "the installer did not end after Cancel"
+    settle
+    check_installed win64
+    uninstall_silently win64
+    check_removed win64
+    summary="an upgrade names both versions, and Cancel on its first page keeps the installed copy working"
+    ;;
+  *)
+    echo "usage: $0 win64|win32|both|upgrade VERSION" >&2
+    exit 2
+    ;;
+esac
+[ "$failures" -eq 0 ] && echo "$mode installer: $summary: ok"
 [ "$failures" -eq 0 ]

@@ -6,7 +6,9 @@
 # camera, alone and as a batch of three, checks every program's resources, drives the native
 # dialog and the fleet window under Xvfb (scripts/windows-dialog.sh, scripts/windows-fleet.sh)
 # and writes dist/tessaro-<version>-win32.zip and -win64.zip, each with an installer beside it
-# (-setup.exe) that it installs and uninstalls silently (scripts/windows-installer.sh).
+# (-setup.exe) that it installs and uninstalls silently, side by side with the other and over an
+# installed copy (scripts/windows-installer.sh); README.txt's examples run too
+# (scripts/windows-readme.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -138,11 +140,15 @@ done
 
 TESSARO_DIALOG_TARGET=${tested[0]} scripts/windows-dialog.sh || status=1
 TESSARO_FLEET_TARGET=${tested[0]} scripts/windows-fleet.sh || status=1
+for target in "${tested[@]}"; do scripts/windows-readme.sh "$target" || status=1; done
 
 # ---- the installers: silent install under wine, the installed tessaro-cli.exe, silent uninstall ----
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win64/CMakeCache.txt)
 for target in "${tested[@]}"; do
   scripts/windows-installer.sh "$target" "$version" || status=1
 done
+# Both copies side by side, and an upgrade cancelled on its first page.
+if [ "${#tested[@]}" -eq 2 ]; then scripts/windows-installer.sh both "$version" || status=1; fi
+scripts/windows-installer.sh upgrade "$version" || status=1
 ls -l dist/*.zip dist/*-setup.exe
 exit "$status"

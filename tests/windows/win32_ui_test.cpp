@@ -9,6 +9,7 @@
 #include <uxtheme.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,67 @@ TEST(FleetToolBar, ButtonsShowTheMenuTextsWithoutKeyMnemonicOrDots) {
       {L"Retry &failed", L"Retry failed"},
   };
   for (const auto& row : rows) EXPECT_EQ(ToolBarText(row.menu), row.button);
+}
+
+// A tool bar on a window of its own; Type() sends each character as the keyboard would.
+class ToolBarOnAWindow {
+ public:
+  ToolBarOnAWindow() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+    ::InitCommonControlsEx(&controls);
+    m_parent = ::CreateWindowExW(WS_EX_CONTROLPARENT, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0,
+                                 900, 300, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    created = m_parent != nullptr && bar.Create(m_parent, 100) != nullptr;
+  }
+  ~ToolBarOnAWindow() {
+    if (m_parent) ::DestroyWindow(m_parent);
+  }
+  void Type(wchar_t mnemonic, const std::wstring& text) {
+    HWND box = bar.BoxForMnemonic(mnemonic);
+    ASSERT_NE(box, nullptr) << "no box for Alt+" << static_cast<char>(mnemonic);
+    ::SetWindowTextW(box, L"");
+    for (const wchar_t c : text) ::SendMessageW(box, WM_CHAR, c, 1);
+    shown.resize(static_cast<std::size_t>(::GetWindowTextLengthW(box)) + 1);
+    shown.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(box, shown.data(), static_cast<int>(shown.size()))));
+  }
+
+  FleetToolBar bar;
+  bool created = false;
+  std::wstring shown;  // the box's text after typing
+
+ private:
+  HWND m_parent = nullptr;
+};
+
+TEST(FleetToolBar, NumberBoxesTakeTheirWidestValueAndRefuseWhatIsOutOfRange) {
+  const struct {
+    const char* name;
+    wchar_t mnemonic;  // J: Jobs, P: Port
+    const wchar_t* typed;
+    std::optional<int> read;
+  } rows[] = {
+      {"five-digit port", L'P', L"12345", 12345},      {"highest port", L'P', L"65535", 65535},
+      {"port too high", L'P', L"99999", std::nullopt}, {"port 0", L'P', L"0", std::nullopt},
+      {"empty port", L'P', L"", std::nullopt},         {"most jobs", L'J', L"256", 256},
+      {"too many jobs", L'J', L"257", std::nullopt},   {"one job", L'J', L"1", 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ToolBarOnAWindow window;
+    ASSERT_TRUE(window.created);
+    window.Type(row.mnemonic, row.typed);
+    // Every digit typed stays in the box: a box too narrow for it used to drop the last one.
+    EXPECT_EQ(window.shown, row.typed);
+    const auto read = row.mnemonic == L'P' ? window.bar.Port() : window.bar.Jobs();
+    EXPECT_EQ(read, row.read);
+    const auto refusal = window.bar.RefuseBadNumber();
+    EXPECT_EQ(refusal.has_value(), !row.read.has_value());
+    if (refusal) {
+      const std::wstring range = row.mnemonic == L'P' ? L"1\u201365535" : L"1\u2013256";
+      EXPECT_NE(refusal->find(range), std::wstring::npos) << platform::NarrowToUtf8(*refusal);
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <uxtheme.h>
 #include <vssym32.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/utf16.h"
@@ -30,15 +31,18 @@ enum Column {
 
 struct ColumnLayout {
   int title;
-  int width;  // pixels at 96 DPI
+  int width;   // pixels at 96 DPI, at least; never narrower than the title
+  int format;  // numbers right-aligned
 };
 constexpr ColumnLayout kColumns[ColumnCount] = {
-    {res::IDS_COLUMN_ADDRESS, 100}, {res::IDS_COLUMN_PORT, 50},
-    {res::IDS_COLUMN_CHANNEL, 60},  {res::IDS_COLUMN_FILE, 140},
-    {res::IDS_COLUMN_STATE, 100},   {res::IDS_COLUMN_ACKNOWLEDGED, 130},
-    {res::IDS_COLUMN_RATE, 60},     {res::IDS_COLUMN_ATTEMPTS, 60},
-    {res::IDS_COLUMN_MESSAGE, 260},
+    {res::IDS_COLUMN_ADDRESS, 100, LVCFMT_LEFT}, {res::IDS_COLUMN_PORT, 50, LVCFMT_RIGHT},
+    {res::IDS_COLUMN_CHANNEL, 60, LVCFMT_LEFT},  {res::IDS_COLUMN_FILE, 140, LVCFMT_LEFT},
+    {res::IDS_COLUMN_STATE, 100, LVCFMT_LEFT},   {res::IDS_COLUMN_ACKNOWLEDGED, 130, LVCFMT_LEFT},
+    {res::IDS_COLUMN_RATE, 60, LVCFMT_RIGHT},    {res::IDS_COLUMN_ATTEMPTS, 60, LVCFMT_RIGHT},
+    {res::IDS_COLUMN_MESSAGE, 260, LVCFMT_LEFT},
 };
+// The Message column takes what the others leave, but never less than this (96 DPI).
+constexpr int kLeastMessageWidth = 160;
 
 std::string FileName(const std::string& path) {
   const auto slash = path.find_last_of("\\/");
@@ -53,18 +57,34 @@ HWND FleetList::Create(HWND parent, int id) {
       WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, 0, 0, 0,
       0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
       reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+  if (m_list == nullptr) return nullptr;
   ListView_SetExtendedListViewStyle(m_list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   ::SetWindowTheme(m_list, L"Explorer", nullptr);
   for (int column = 0; column < ColumnCount; ++column) {
     std::wstring title = FleetText(kColumns[column].title);
     LVCOLUMNW entry{};
-    entry.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    entry.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
+    entry.fmt = kColumns[column].format;
     entry.pszText = title.data();
-    entry.cx = Scaled(parent, kColumns[column].width);
+    // The header's own margins and its sort arrow's room beside the title.
+    const int titleWidth = ListView_GetStringWidth(m_list, title.c_str()) + Scaled(parent, 24);
+    entry.cx = std::max(Scaled(parent, kColumns[column].width), titleWidth);
     entry.iSubItem = column;
     ListView_InsertColumn(m_list, column, &entry);
   }
   return m_list;
+}
+
+void FleetList::FitMessageColumn() {
+  RECT client{};
+  ::GetClientRect(m_list, &client);
+  int others = 0;
+  for (int column = 0; column < ColumnCount; ++column)
+    if (column != Message) others += ListView_GetColumnWidth(m_list, column);
+  // Room for the vertical scroll bar, whether or not it is shown yet: a list that grows a row
+  // too many would otherwise grow a horizontal one too.
+  const int room = client.right - others - ::GetSystemMetrics(SM_CXVSCROLL);
+  ListView_SetColumnWidth(m_list, Message, std::max(room, Scaled(m_list, kLeastMessageWidth)));
 }
 
 void FleetList::Reset() {

@@ -22,6 +22,8 @@ class FleetList {
   // The number of rows changed: the list asks for them again.
   void Reset();
   void RefreshRow(std::size_t row);
+  // The Message column takes the width the other columns leave, after the list is resized.
+  void FitMessageColumn();
   std::vector<std::size_t> SelectedRows() const;
 
   // The list's notifications, passed on by the window; returns what the notification wants.

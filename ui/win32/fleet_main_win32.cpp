@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "ui/win32/fleet_layout_win32.h"
 #include "ui/win32/fleet_window_win32.h"
+#include "ui/win32/program_answer_win32.h"
 
 namespace {
 
@@ -23,6 +25,13 @@ int NumberIn(const std::wstring& text, int largest) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  if (tessaro::ui::win32::AnswerInfoOption(
+          {L"tessaro-fleet",
+           L"[--port PORT] [--jobs N] [FLEET.csv]\r\n\r\nOpens the fleet window: many cameras from "
+           L"a CSV list, sent several at once.\r\n  --port PORT  the port of cameras without "
+           L"one of their own (1-65535)\r\n  --jobs N     how many cameras at once (1-256)\r\n"
+           L"  --version    the program's version\r\n  --help       this text\r\n"}))
+    return 0;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
                                                      ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
@@ -48,12 +57,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 
   if (!window.Create(show)) return 1;
   if (!csv.empty()) window.OpenCsv(csv);
+  tessaro::ui::win32::WriteLayoutIfAsked(window.Handle());
   // What a window that did not end left is offered once this one is up.
   window.OfferLeftRuns();
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (::TranslateAcceleratorW(window.Handle(), window.Accelerators(), &message)) continue;
     if (window.IsNavigationKey(message) && ::IsDialogMessageW(window.Handle(), &message)) continue;
+    if (window.FocusMnemonic(message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }

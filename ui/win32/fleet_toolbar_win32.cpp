@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <span>
 #include <vector>
 
@@ -29,6 +31,37 @@ constexpr WORD kLastPlaceholder = kMaxRatePlaceholder;
 
 // 0: a separator; 1 to kLastPlaceholder: room for a box and its label.
 using ToolButton = ToolBarEntry;
+
+// What a placeholder holds: its label, and the widest text its box must show whole.
+struct SettingBox {
+  WORD placeholder;
+  int label;
+  const wchar_t* widest;
+  bool number;  // with arrows beside it
+};
+constexpr SettingBox kSettingBoxes[] = {
+    {kJobsPlaceholder, res::IDS_LABEL_JOBS, L"256", true},
+    {kPortPlaceholder, res::IDS_LABEL_PORT, L"65535", true},
+    {kRetriesPlaceholder, res::IDS_LABEL_RETRIES, L"99", true},
+    {kCanaryPlaceholder, res::IDS_LABEL_CANARY, L"9999", true},
+    {kMaxFailedPlaceholder, res::IDS_LABEL_MAX_FAILED, L"100%", false},
+    {kMaxRatePlaceholder, res::IDS_LABEL_MAX_RATE, L"1023.5M", false},
+};
+
+const SettingBox* SettingOf(WORD placeholder) {
+  for (const SettingBox& setting : kSettingBoxes)
+    if (setting.placeholder == placeholder) return &setting;
+  return nullptr;
+}
+
+// Space around a label, as a dialog keeps between its controls.
+constexpr int kLabelGap = 4;
+
+// The tool bar's font, which its labels and boxes take too.
+HFONT FontOf(HWND bar) {
+  auto font = reinterpret_cast<HFONT>(::SendMessageW(bar, WM_GETFONT, 0, 0));
+  return font ? font : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+}
 
 // The rollout's settings, on a second row: the first keeps the actions in reach.
 constexpr ToolButton kSettings[] = {
@@ -90,10 +123,8 @@ HWND FleetToolBar::MakeBar(HWND parent, int id, std::span<const ToolBarEntry> bu
     if (button.command <= kLastPlaceholder) {
       entry.fsStyle = BTNS_SEP;
       entry.idCommand = button.command;
-      // A separator's image index is its width; the settings' labels are the longer ones.
-      entry.iBitmap = button.command == 0                     ? 0
-                      : button.command >= kRetriesPlaceholder ? Scaled(parent, 200)
-                                                              : Scaled(parent, 150);
+      // A separator's image index is its width.
+      entry.iBitmap = button.command == 0 ? 0 : PlaceholderWidth(bar, button.command);
     } else {
       entry.iBitmap = I_IMAGENONE;
       entry.idCommand = button.command;
@@ -105,6 +136,26 @@ HWND FleetToolBar::MakeBar(HWND parent, int id, std::span<const ToolBarEntry> bu
   }
   ::SendMessageW(bar, TB_AUTOSIZE, 0, 0);
   return bar;
+}
+
+int FleetToolBar::PlaceholderWidth(HWND bar, WORD placeholder) const {
+  const SettingBox* setting = SettingOf(placeholder);
+  if (setting == nullptr) return 0;
+  HDC dc = ::GetDC(bar);
+  HGDIOBJ before = ::SelectObject(dc, FontOf(bar));
+  const std::wstring label = FleetText(setting->label);
+  RECT labelRoom{};
+  ::DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &labelRoom,
+              DT_CALCRECT | DT_SINGLELINE);
+  SIZE widest{}, margin{};
+  ::GetTextExtentPoint32W(dc, setting->widest, static_cast<int>(std::wcslen(setting->widest)),
+                          &widest);
+  ::GetTextExtentPoint32W(dc, L"00", 2, &margin);  // the edit box's margins and its caret
+  ::SelectObject(dc, before);
+  ::ReleaseDC(bar, dc);
+  int box = widest.cx + margin.cx + 4 * ::GetSystemMetrics(SM_CXEDGE);
+  if (setting->number) box += ::GetSystemMetrics(SM_CXVSCROLL);  // the arrows beside it
+  return kLabelGap + labelRoom.right + kLabelGap + box + kLabelGap;
 }
 
 HWND FleetToolBar::Create(HWND parent, int id) {
@@ -120,6 +171,8 @@ HWND FleetToolBar::Create(HWND parent, int id) {
   m_canary = AddNumberBox(m_settingsBar, kCanaryPlaceholder, res::IDS_LABEL_CANARY, 0, 9999);
   m_maxFailed = AddTextBox(m_settingsBar, kMaxFailedPlaceholder, res::IDS_LABEL_MAX_FAILED);
   m_maxRate = AddTextBox(m_settingsBar, kMaxRatePlaceholder, res::IDS_LABEL_MAX_RATE);
+  for (HWND made : {m_jobs, m_port, m_retries, m_canary, m_maxFailed, m_maxRate})
+    if (made == nullptr) return nullptr;
   SetJobs(DEFAULT_JOBS);
   SetPort(engine::UPLOAD_PORT);
   ::SendMessageW(m_retries, UDM_SETPOS32, 0, 0);
@@ -136,49 +189,64 @@ void FleetToolBar::Place(int width) {
   ::MoveWindow(m_settingsBar, 0, height, width, height, TRUE);
 }
 
-HWND FleetToolBar::AddTextBox(HWND bar, WORD placeholder, int label) {
+int FleetToolBar::Width() const {
+  SIZE first{}, second{};
+  ::SendMessageW(m_bar, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&first));
+  ::SendMessageW(m_settingsBar, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&second));
+  return std::max(first.cx, second.cx);
+}
+
+HWND FleetToolBar::AddLabelAndBox(HWND bar, WORD placeholder, int label, DWORD boxStyle,
+                                  HWND& madeLabel) {
   auto* instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(bar, GWLP_HINSTANCE));
   RECT room{};
   ::SendMessageW(bar, TB_GETRECT, placeholder, reinterpret_cast<LPARAM>(&room));
   // The first row's buttons give the height: a row of boxes alone has none of its own.
   const int height = HIWORD(static_cast<DWORD>(::SendMessageW(m_bar, TB_GETBUTTONSIZE, 0, 0))) - 4;
-  const int labelWidth = (room.right - room.left) * 3 / 5;
-  HFONT font = reinterpret_cast<HFONT>(::SendMessageW(bar, WM_GETFONT, 0, 0));
-  HWND text = ::CreateWindowExW(
-      0, L"STATIC", FleetText(label).c_str(), WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE,
-      room.left, room.top + 2, labelWidth - 4, height, bar, nullptr, instance, nullptr);
-  HWND box = ::CreateWindowExW(
-      WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
-      room.left + labelWidth, room.top + 2, room.right - room.left - labelWidth, height, bar,
-      nullptr, instance, nullptr);
-  for (HWND control : {text, box})
-    if (control) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  HFONT font = FontOf(bar);
+  const std::wstring text = FleetText(label);
+  HDC dc = ::GetDC(bar);
+  HGDIOBJ before = ::SelectObject(dc, font);
+  RECT labelRoom{};
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &labelRoom,
+              DT_CALCRECT | DT_SINGLELINE);
+  ::SelectObject(dc, before);
+  ::ReleaseDC(bar, dc);
+  const int labelWidth = kLabelGap + labelRoom.right + kLabelGap;
+  madeLabel = ::CreateWindowExW(
+      0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE, room.left,
+      room.top + 2, labelWidth - kLabelGap, height, bar, nullptr, instance, nullptr);
+  HWND box = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | boxStyle,
+                               room.left + labelWidth, room.top + 2,
+                               room.right - room.left - labelWidth - kLabelGap, height, bar,
+                               nullptr, instance, nullptr);
+  if (madeLabel == nullptr || box == nullptr) return nullptr;
+  for (HWND control : {madeLabel, box})
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  return box;
+}
+
+HWND FleetToolBar::AddTextBox(HWND bar, WORD placeholder, int label) {
+  HWND madeLabel = nullptr;
+  HWND box = AddLabelAndBox(bar, placeholder, label, 0, madeLabel);
+  if (box != nullptr) m_boxes.push_back({madeLabel, box, nullptr, 0, 0});
   return box;
 }
 
 HWND FleetToolBar::AddNumberBox(HWND bar, WORD placeholder, int label, int lowest, int highest) {
   auto* instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(bar, GWLP_HINSTANCE));
-  RECT room{};
-  ::SendMessageW(bar, TB_GETRECT, placeholder, reinterpret_cast<LPARAM>(&room));
-  // The first row's buttons give the height: a row of boxes alone has none of its own.
-  const int height = HIWORD(static_cast<DWORD>(::SendMessageW(m_bar, TB_GETBUTTONSIZE, 0, 0))) - 4;
-  const int labelWidth = (room.right - room.left) * 3 / 5;
-  HFONT font = reinterpret_cast<HFONT>(::SendMessageW(bar, WM_GETFONT, 0, 0));
-  HWND text = ::CreateWindowExW(
-      0, L"STATIC", FleetText(label).c_str(), WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE,
-      room.left, room.top + 2, labelWidth - 4, height, bar, nullptr, instance, nullptr);
-  HWND box = ::CreateWindowExW(
-      WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_NUMBER | ES_RIGHT,
-      room.left + labelWidth, room.top + 2, room.right - room.left - labelWidth, height, bar,
-      nullptr, instance, nullptr);
+  HWND madeLabel = nullptr;
+  HWND box = AddLabelAndBox(bar, placeholder, label, ES_NUMBER | ES_RIGHT, madeLabel);
+  if (box == nullptr) return nullptr;
   HWND arrows = ::CreateWindowExW(
       0, UPDOWN_CLASSW, nullptr,
       WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0,
       0, 0, 0, bar, nullptr, instance, nullptr);
-  for (HWND control : {text, box})
-    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (arrows == nullptr) return nullptr;
   ::SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(box), 0);
   ::SendMessageW(arrows, UDM_SETRANGE32, static_cast<WPARAM>(lowest), highest);
+  m_boxes.push_back({madeLabel, box, arrows, lowest, highest});
   return arrows;
 }
 
@@ -194,25 +262,10 @@ void FleetToolBar::Enable(WORD command, bool enabled) {
 }
 
 void FleetToolBar::EnableSettings(bool enabled) {
-  for (HWND arrows : {m_jobs, m_port, m_retries, m_canary}) {
-    ::EnableWindow(arrows, enabled);
-    ::EnableWindow(reinterpret_cast<HWND>(::SendMessageW(arrows, UDM_GETBUDDY, 0, 0)), enabled);
+  for (const Labelled& setting : m_boxes) {
+    ::EnableWindow(setting.box, enabled);
+    if (setting.arrows) ::EnableWindow(setting.arrows, enabled);
   }
-  for (HWND box : {m_maxFailed, m_maxRate}) ::EnableWindow(box, enabled);
-}
-
-int FleetToolBar::Retries() const {
-  BOOL failed = FALSE;
-  const auto retries = static_cast<int>(
-      ::SendMessageW(m_retries, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
-  return failed ? 0 : retries;
-}
-
-std::size_t FleetToolBar::Canary() const {
-  BOOL failed = FALSE;
-  const auto canary = static_cast<std::size_t>(
-      ::SendMessageW(m_canary, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
-  return failed ? 0 : canary;
 }
 
 std::wstring FleetToolBar::TextOf(HWND box) {
@@ -224,18 +277,48 @@ std::wstring FleetToolBar::TextOf(HWND box) {
   return text;
 }
 
-int FleetToolBar::Jobs() const {
-  BOOL failed = FALSE;
-  const auto jobs =
-      static_cast<int>(::SendMessageW(m_jobs, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
-  return failed ? DEFAULT_JOBS : jobs;
+// Read from the box's own text: the arrows' position would be the nearest number in range,
+// a number cut to fit.
+std::optional<int> FleetToolBar::NumberOf(HWND arrows) const {
+  for (const Labelled& setting : m_boxes) {
+    if (setting.arrows != arrows || arrows == nullptr) continue;
+    const std::wstring text = TextOf(setting.box);
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of(L"0123456789") != std::wstring::npos)
+      return std::nullopt;
+    const int value = std::stoi(text);
+    if (value < setting.lowest || value > setting.highest) return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
 }
 
-unsigned FleetToolBar::Port() const {
-  BOOL failed = FALSE;
-  const auto port = static_cast<unsigned>(
-      ::SendMessageW(m_port, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
-  return failed ? engine::UPLOAD_PORT : port;
+std::optional<std::wstring> FleetToolBar::RefuseBadNumber() const {
+  for (const Labelled& setting : m_boxes) {
+    if (setting.arrows == nullptr || NumberOf(setting.arrows)) continue;
+    std::wstring label = ToolBarText(TextOf(setting.label));
+    while (!label.empty() && (label.back() == L':' || label.back() == L' ')) label.pop_back();
+    ::SetFocus(setting.box);
+    ::SendMessageW(setting.box, EM_SETSEL, 0, -1);
+    return FleetText(
+        res::IDS_BAD_NUMBER, label,
+        std::to_wstring(setting.lowest) + L"\u2013" + std::to_wstring(setting.highest));
+  }
+  return std::nullopt;
+}
+
+HWND FleetToolBar::BoxForMnemonic(wchar_t key) const {
+  const auto upper = [](wchar_t c) {
+    return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(
+        ::CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(c)))));
+  };
+  for (const Labelled& setting : m_boxes) {
+    const std::wstring text = TextOf(setting.label);
+    const auto amp = text.find(L'&');
+    if (amp != std::wstring::npos && amp + 1 < text.size() && upper(text[amp + 1]) == upper(key))
+      return ::IsWindowEnabled(setting.box) ? setting.box : nullptr;
+  }
+  return nullptr;
 }
 
 void FleetToolBar::SetJobs(int jobs) { ::SendMessageW(m_jobs, UDM_SETPOS32, 0, jobs); }

@@ -16,9 +16,12 @@ namespace tessaro::ui::win32 {
 
 namespace {
 
-// "Name|*.csv" as the common dialogs want it: NUL-separated, ending in two NULs.
+// "Name|*.csv", then all files (a list saved as .txt opens too), as the common dialogs want it:
+// NUL-separated, ending in two NULs.
 std::wstring FileFilter(int text) {
   std::wstring filter = FleetText(text);
+  filter += L'|';
+  filter += FleetText(res::IDS_FILTER_ALL);
   std::replace(filter.begin(), filter.end(), L'|', L'\0');
   filter.push_back(L'\0');
   return filter;

@@ -104,9 +104,15 @@ bool FleetWindow::Create(int show) {
   // Tab moves between the list and the tool bar's number boxes, as in a dialog.
   m_window =
       ::CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, FleetText(res::IDS_FLEET_TITLE).c_str(),
-                        WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 900, 420, nullptr,
-                        nullptr, m_instance, this);
-  if (m_window == nullptr) return false;
+                        WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, nullptr, nullptr, m_instance, this);
+  if (m_window == nullptr || m_missingControl) {
+    // A missing control has been named already; the window is gone either way.
+    if (!m_missingControl) ShowError(FleetText(res::IDS_NO_CONTROL, kWindowClass));
+    m_window = nullptr;
+    return false;
+  }
+  PlaceFirstTime();
   ::ShowWindow(m_window, show);
   ::UpdateWindow(m_window);
   return true;
@@ -127,15 +133,26 @@ LRESULT CALLBACK FleetWindow::WindowProc(HWND window, UINT message, WPARAM wPara
 LRESULT FleetWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      CreateChildren();
+      if (!CreateChildren()) {
+        m_missingControl = true;
+        return -1;  // CreateWindowEx fails, and Create ends the program
+      }
       CreateMenus();
       m_runner = std::make_unique<FleetRunner>(m_window);
       m_scanner = std::make_unique<FleetScanner>(m_window);
       UpdateActions();
       return 0;
     case WM_SIZE:
-      Layout();
+      if (m_list.Handle() != nullptr) Layout();
       return 0;
+    case WM_GETMINMAXINFO: {
+      // Small enough for any screen, never so small that the tool bar's controls leave it.
+      if (m_list.Handle() == nullptr) break;
+      const SIZE least = MinimumSize();
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      limits->ptMinTrackSize = {least.cx, least.cy};
+      return 0;
+    }
     case WM_DPICHANGED: {
       // Moved to a screen of another scale: the size Windows suggests for it.
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);
@@ -169,22 +186,66 @@ LRESULT FleetWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ::PostQuitMessage(0);
       return 0;
     default:
-      return ::DefWindowProcW(m_window, message, wParam, lParam);
+      break;
   }
+  return ::DefWindowProcW(m_window, message, wParam, lParam);
 }
 
-void FleetWindow::CreateChildren() {
-  m_toolBar.Create(m_window, kToolBarId);
+bool FleetWindow::CreateChildren() {
+  // Each control asked for: a window missing one would show nothing, or worse, ask a null
+  // control its state; the operator learns which, and the program ends.
+  const auto made = [this](HWND control, const wchar_t* kind) {
+    if (control == nullptr) ShowError(FleetText(res::IDS_NO_CONTROL, kind));
+    return control != nullptr;
+  };
+  if (!made(m_toolBar.Create(m_window, kToolBarId), TOOLBARCLASSNAMEW)) return false;
   m_toolBar.SetJobs(m_jobs);
   m_toolBar.SetPort(m_port);
   FleetSettings settings;
   settings.port = m_port;
   settings.jobs = m_jobs;
   m_session.SetSettings(settings);
-  m_list.Create(m_window, kListId);
+  if (!made(m_list.Create(m_window, kListId), WC_LISTVIEWW)) return false;
   m_status = ::CreateWindowExW(
       0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, m_window,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), m_instance, nullptr);
+  return made(m_status, STATUSCLASSNAMEW);
+}
+
+SIZE FleetWindow::MinimumSize() const {
+  // The tool bar whole, and a few rows of the list under it.
+  RECT frame{0, 0, m_toolBar.Width(), m_toolBar.Height() + Scaled(m_window, 120)};
+  ::AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, TRUE, WS_EX_CONTROLPARENT);
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return {std::min(frame.right - frame.left, work.right - work.left),
+          std::min(frame.bottom - frame.top, work.bottom - work.top)};
+}
+
+void FleetWindow::PlaceFirstTime() {
+  // Room for the columns at their widths in this font (about 900 pixels at 96 DPI) and a dozen
+  // rows, but never more than the work area; centred on it.
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const SIZE least = MinimumSize();
+  const int width =
+      std::min<int>(std::max<int>(Scaled(m_window, 900), least.cx), work.right - work.left);
+  const int height =
+      std::min<int>(std::max<int>(Scaled(m_window, 420), least.cy), work.bottom - work.top);
+  ::SetWindowPos(m_window, nullptr, work.left + (work.right - work.left - width) / 2,
+                 work.top + (work.bottom - work.top - height) / 2, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool FleetWindow::FocusMnemonic(const MSG& message) {
+  if (message.message != WM_SYSCHAR || message.hwnd == nullptr ||
+      (message.hwnd != m_window && !::IsChild(m_window, message.hwnd)))
+    return false;
+  HWND box = m_toolBar.BoxForMnemonic(static_cast<wchar_t>(message.wParam));
+  if (box == nullptr) return false;
+  ::SetFocus(box);
+  ::SendMessageW(box, EM_SETSEL, 0, -1);
+  return true;
 }
 
 void FleetWindow::CreateMenus() {
@@ -215,6 +276,9 @@ void FleetWindow::Layout() {
   const int top = m_toolBar.Height();
   ::MoveWindow(m_list.Handle(), 0, top, client.right,
                client.bottom - top - (status.bottom - status.top), TRUE);
+  m_list.FitMessageColumn();
+  // The status bar's text is laid out for its old width until it is painted again.
+  ::InvalidateRect(m_status, nullptr, TRUE);
 }
 
 void FleetWindow::OnCommand(int id) {
@@ -261,10 +325,15 @@ void FleetWindow::UpdateActions() {
 
 bool FleetWindow::ApplySettings() {
   FleetSettings settings = m_session.Settings();
-  settings.port = m_toolBar.Port();
-  settings.jobs = m_toolBar.Jobs();
-  settings.retries = m_toolBar.Retries();
-  settings.canary = m_toolBar.Canary();
+  // A number out of its box's range is refused as typed, never cut or replaced to fit.
+  if (const auto refusal = m_toolBar.RefuseBadNumber()) {
+    ShowError(*refusal);
+    return false;
+  }
+  settings.port = static_cast<unsigned>(m_toolBar.Port().value_or(0));
+  settings.jobs = m_toolBar.Jobs().value_or(0);
+  settings.retries = m_toolBar.Retries().value_or(0);
+  settings.canary = static_cast<std::size_t>(m_toolBar.Canary().value_or(0));
   settings.maxFailed = platform::NarrowToUtf8(m_toolBar.MaxFailed());
   const std::wstring rate = m_toolBar.MaxRate();
   settings.maxRate.reset();

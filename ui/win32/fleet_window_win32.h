@@ -37,6 +37,9 @@ class FleetWindow {
   static bool IsNavigationKey(const MSG& message) {
     return message.message == WM_KEYDOWN && message.wParam == VK_TAB;
   }
+  // Alt and a box's underlined letter (Alt+J: Jobs, Alt+P: Port) puts the focus in that box;
+  // false for any other message, which goes on as usual (Alt+F to the menu).
+  bool FocusMnemonic(const MSG& message);
 
   // The tool bar's numbers as the window opens.
   void SetPort(unsigned port) { m_port = port; }
@@ -51,7 +54,11 @@ class FleetWindow {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-  void CreateChildren();
+  // False, having told the operator, when Windows could not make one of the controls.
+  bool CreateChildren();
+  // The least size the window may take, and the one it first opens at.
+  SIZE MinimumSize() const;
+  void PlaceFirstTime();
   void CreateMenus();
   void Layout();
   void OnCommand(int id);
@@ -88,6 +95,7 @@ class FleetWindow {
   HACCEL m_accelerators = nullptr;
   HICON m_icon = nullptr;
   HICON m_smallIcon = nullptr;
+  bool m_missingControl = false;  // a control Windows could not make
   FleetSession m_session;
   std::optional<RunRecords> m_records;
   FleetList m_list{m_session};

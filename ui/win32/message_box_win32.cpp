@@ -8,17 +8,20 @@ namespace tessaro::ui::win32 {
 
 namespace {
 
+// Windows paths end at 32767 characters: a buffer that large that is still "too small" is an
+// answer not to wait on, and the title then goes without the program's name.
 std::wstring ExecutablePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
+  constexpr std::size_t kLongestPath = 32768;
+  for (std::wstring path(MAX_PATH, L'\0'); path.size() <= kLongestPath;
+       path.resize(path.size() * 2)) {
     const DWORD length =
         ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length < path.size()) {
       path.resize(length);
       return path;
     }
-    path.resize(path.size() * 2);
   }
+  return {};
 }
 
 }  // namespace
