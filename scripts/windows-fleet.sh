@@ -5,7 +5,8 @@
 # Ctrl+S saves the report through the common file dialog, and the report must say "delivered"
 # for all three. Then Scan finds a fourth stand-in on 127.0.0.5, and F5 sends to it alone; Ins
 # adds a camera and Del removes it, Ctrl+Shift+S saves the list each time, and Ctrl+O opens one
-# of them again.
+# of them again. Stop twice then Retry failed; and the technician's round of the Qt window's
+# test: Check, Retry failed, F5, Save report mid-run, close.
 # Screenshots go to build-wine-e2e/fleet-*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -268,12 +269,74 @@ else
   status=1
 fi
 
-key ctrl+q
+# ---- The technician's round, as the Qt window's test plays it too ----
+# A good camera (127.0.0.20), a dead one (.21) and one that resets mid-frame (.22): Check, then
+# Retry failed, which checks the dead one again (back now, it must see a connection and no byte);
+# F5, and Ctrl+S while the run goes on: the report is written once the run has ended. Ctrl+Q then
+# asks nothing, since the report was saved.
+connections() { grep -c '^{"event":"connection"' "$1" 2>/dev/null || true; }
+round_port=""
+for camera in 20 22; do
+  extra=()
+  [ "$camera" = 22 ] && extra=(--reset-after 60000)
+  start_camsim "$folder/camsim-$camera.log" --json --bind "127.0.0.$camera" \
+    --port "${round_port:-0}" --connections 2 --idle-timeout 60000 "${extra[@]}"
+  camsims+=("$camsim_pid")
+  round_port=$camsim_port
+done
+round_ends=("${camsims[@]: -2}")
+{
+  printf 'ip,channel,file\r\n'
+  for camera in 20 21 22; do printf '127.0.0.%s,1,R7Z42WRS_fleet\\fw.bin\r\n' "$camera"; done
+} >"$folder/round.csv"
+printf %s "$(windows_path "$folder/round.csv")" | xclip -selection clipboard 2>/dev/null
+key ctrl+o
+sleep 2
+key ctrl+a
+key ctrl+v
+key Return
 sleep 1
-key y  # Yes: close, the last run's report kept only in the records folder
+key alt+p ctrl+a
+xdotool type --delay 50 "$round_port"
+key alt+r h  # Run > Check
+probed() { [ "$(connections "$folder/camsim-20.log")" -ge 1 ] &&
+  [ "$(connections "$folder/camsim-22.log")" -ge 1 ]; }
+round_ok=true
+wait_until 30 probed || { round_ok=false && echo "Check: the stand-ins saw no connection"; }
+sleep 1  # the dead camera's refused connect, then the check's end
+start_camsim "$folder/camsim-21.log" --json --bind 127.0.0.21 --port "$round_port" \
+  --connections 1 --idle-timeout 60000
+camsims+=("$camsim_pid")
+key alt+r f  # Run > Retry failed: a check again, of the dead camera alone
+wait_for_exit "$camsim_pid" 30 || { round_ok=false && echo "Retry failed did not reach .21"; }
+grep -q '"bytes_received":0,' "$folder/camsim-21.log" ||
+  { round_ok=false && echo "Retry failed after Check sent bytes:" && cat "$folder/camsim-21.log"; }
 sleep 1
-if pgrep -f "$program_path" >/dev/null; then
-  echo "$target tessaro-fleet.exe: still open after Ctrl+Q"
+round_report="$folder/round-report.json"
+key F5
+printf %s "$(windows_path "$round_report")" | xclip -selection clipboard 2>/dev/null
+key ctrl+s  # while the run goes on
+sleep 2
+key ctrl+a
+key ctrl+v
+key Return
+for pid in "${round_ends[@]}"; do wait_for_exit "$pid" 60 || true; done
+wait_until 30 test -s "$round_report" || { round_ok=false && echo "no report after the run"; }
+shot round
+for outcome in delivered connect-failed lost; do
+  grep -q "\"outcome\": \"$outcome\"" "$round_report" 2>/dev/null ||
+    { round_ok=false && echo "the report has no $outcome camera"; }
+done
+[ "$(count_frames file_sha256="$expected_sha" -- "$folder/camsim-20.log")" -eq 1 ] ||
+  { round_ok=false && echo "127.0.0.20 did not get its one frame"; }
+key ctrl+q  # the report was saved: nothing to ask
+window_gone() { ! pgrep -f "$program_path" >/dev/null; }
+wait_until 10 window_gone || { round_ok=false && echo "still open after Ctrl+Q"; }
+if $round_ok; then
+  echo "$target tessaro-fleet.exe: Check, Retry failed (a check again, no byte sent), F5, Save" \
+    "report mid-run (written at its end), Ctrl+Q without a question"
+else
+  echo "$target tessaro-fleet.exe: FAILED: the technician's round"
   status=1
 fi
 # ---- At 144 DPI on a 1600x900 desktop, as a laptop at 150 % would show it ----

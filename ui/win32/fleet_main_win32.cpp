@@ -3,6 +3,7 @@
 #include <windows.h>
 // After windows.h, which declares what they use.
 #include <commctrl.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <string>
@@ -35,6 +36,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
                                                      ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
+  // The shell's task bar button is reached through COM; it outlives the window that uses it.
+  struct ComApartment {
+    HRESULT started = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    ~ComApartment() {
+      if (SUCCEEDED(started)) ::CoUninitialize();
+    }
+  } com;
   tessaro::ui::win32::FleetWindow window(instance);
 
   int count = 0;
@@ -46,8 +54,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     if (argument == L"--port" && NumberIn(value, 65535) > 0) {
       window.SetPort(static_cast<unsigned>(NumberIn(value, 65535)));
       ++i;
-    } else if (argument == L"--jobs" && NumberIn(value, 256) > 0) {
-      window.SetJobs(NumberIn(value, 256));
+    } else if (argument == L"--jobs" && NumberIn(value, tessaro::fleet::MAX_JOBS) > 0) {
+      window.SetJobs(NumberIn(value, tessaro::fleet::MAX_JOBS));
       ++i;
     } else {
       csv = argument;

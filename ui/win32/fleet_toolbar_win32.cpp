@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/protocol.h"
+#include "fleet/fleet_run.h"
 #include "res/fleet_texts.h"
 #include "ui/win32/controls_win32.h"
 #include "ui/win32/fleet_commands_win32.h"
@@ -17,8 +18,6 @@ namespace tessaro::ui::win32 {
 
 namespace {
 
-constexpr int DEFAULT_JOBS = 4;
-constexpr int MAX_JOBS = 256;
 
 // Separators that keep room for the settings' boxes.
 constexpr WORD kJobsPlaceholder = 1;
@@ -165,7 +164,7 @@ HWND FleetToolBar::Create(HWND parent, int id) {
   RECT client{};
   ::GetClientRect(parent, &client);
   Place(client.right);
-  m_jobs = AddNumberBox(m_bar, kJobsPlaceholder, res::IDS_LABEL_JOBS, 1, MAX_JOBS);
+  m_jobs = AddNumberBox(m_bar, kJobsPlaceholder, res::IDS_LABEL_JOBS, 1, fleet::MAX_JOBS);
   m_port = AddNumberBox(m_bar, kPortPlaceholder, res::IDS_LABEL_PORT, 1, 65535);
   m_retries = AddNumberBox(m_settingsBar, kRetriesPlaceholder, res::IDS_LABEL_RETRIES, 0, 99);
   m_canary = AddNumberBox(m_settingsBar, kCanaryPlaceholder, res::IDS_LABEL_CANARY, 0, 9999);
@@ -173,7 +172,7 @@ HWND FleetToolBar::Create(HWND parent, int id) {
   m_maxRate = AddTextBox(m_settingsBar, kMaxRatePlaceholder, res::IDS_LABEL_MAX_RATE);
   for (HWND made : {m_jobs, m_port, m_retries, m_canary, m_maxFailed, m_maxRate})
     if (made == nullptr) return nullptr;
-  SetJobs(DEFAULT_JOBS);
+  SetJobs(fleet::DEFAULT_JOBS);
   SetPort(engine::UPLOAD_PORT);
   ::SendMessageW(m_retries, UDM_SETPOS32, 0, 0);
   ::SendMessageW(m_canary, UDM_SETPOS32, 0, 0);

@@ -168,30 +168,23 @@ void FleetWindow::OfferLeftRuns() {
     const int answer = ::MessageBoxW(
         m_window, FleetText(res::IDS_LEFT_RUN, platform::WidenUtf8(run.journal), counts).c_str(),
         FleetText(res::IDS_FLEET_TITLE).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
-    std::string error;
-    const auto records = RunRecords::RecordsOf(run);
-    const auto* list = std::get_if<std::vector<fleet::CameraRecord>>(&records);
-    if (!list) {
-      error = std::get<fleet::ListError>(records).text;
-    } else if (answer == IDYES) {
-      // The whole run, each row as it ended: Start then sends only to those not delivered, and
-      // asks before a lost one.
-      m_session.ReplaceListWithRecords(*list);
+    std::optional<std::string> error;
+    if (answer == IDYES) {
+      error = RunRecords::Take(run, RunRecords::Choice::RetryNotDelivered, m_session);
       m_list.Reset();
-      RunRecords::PutAway(run, error);
-      Run(FleetAction::Start);
-      return;  // one run at a time; the others are offered at the next start
+      if (!error) {
+        Run(FleetAction::Start);
+        return;  // one run at a time; the others are offered at the next start
+      }
     } else if (answer == IDNO) {
       const std::wstring path =
           ChooseFile(m_window, true, res::IDS_SAVE_REPORT, res::IDS_FILTER_REPORT, L"json");
-      const auto now = std::chrono::system_clock::now();
-      if (!path.empty() && fleet::WriteReport(platform::NarrowToUtf8(path),
-                                              fleet::ReportJson(*list, now, now), error))
-        RunRecords::PutAway(run, error);
+      error = RunRecords::Take(run, RunRecords::Choice::SaveReport, m_session,
+                               platform::NarrowToUtf8(path));
     } else {
-      RunRecords::PutAway(run, error);
+      error = RunRecords::Take(run, RunRecords::Choice::PutAway, m_session);
     }
-    if (!error.empty()) ShowError(platform::WidenUtf8(error));
+    if (error) ShowError(platform::WidenUtf8(*error));
   }
 }
 

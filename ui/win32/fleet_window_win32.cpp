@@ -186,6 +186,7 @@ LRESULT FleetWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ::PostQuitMessage(0);
       return 0;
     default:
+      if (message == TaskbarProgress::ButtonCreatedMessage()) m_taskbar.Attach(m_window);
       break;
   }
   return ::DefWindowProcW(m_window, message, wParam, lParam);
@@ -335,14 +336,11 @@ bool FleetWindow::ApplySettings() {
   settings.retries = m_toolBar.Retries().value_or(0);
   settings.canary = static_cast<std::size_t>(m_toolBar.Canary().value_or(0));
   settings.maxFailed = platform::NarrowToUtf8(m_toolBar.MaxFailed());
-  const std::wstring rate = m_toolBar.MaxRate();
-  settings.maxRate.reset();
-  if (!rate.empty() && !(settings.maxRate = fleet::ParseRate(platform::NarrowToUtf8(rate)))) {
-    ShowError(FleetText(res::IDS_BAD_RATE, rate));
-    return false;
-  }
-  if (const auto refusal = m_session.SetSettings(settings)) {
-    ShowError(FleetText(res::IDS_SETTINGS_REFUSED, platform::WidenUtf8(*refusal)));
+  if (const auto refusal =
+          m_session.SetSettings(settings, platform::NarrowToUtf8(m_toolBar.MaxRate()))) {
+    const bool badRate = refusal->kind == FleetSession::SettingsRefusal::Kind::BadRate;
+    ShowError(FleetText(badRate ? res::IDS_BAD_RATE : res::IDS_SETTINGS_REFUSED,
+                        platform::WidenUtf8(refusal->text)));
     return false;
   }
   return true;
@@ -368,15 +366,8 @@ void FleetWindow::Run(FleetAction action) {
   if (IsBusy() || !ApplySettings()) return;
   const std::vector<std::size_t> rows = m_session.RowsFor(action);
   // Only a lost camera may hold part of a frame: sending to it again is the operator's call.
-  const std::vector<std::size_t> lost = m_session.LostAmong(rows);
-  if (!lost.empty() && m_session.TaskFor(action) == fleet::FleetTask::Upload) {
-    std::string names;
-    for (const std::size_t row : lost) {
-      if (!names.empty()) names += ", ";
-      names += fleet::CameraName(m_session.Rows()[row].job, m_session.Settings().port);
-    }
-    if (!Ask(FleetText(res::IDS_ASK_LOST, platform::WidenUtf8(names)))) return;
-  }
+  const std::string lost = m_session.AskBeforeRunning(action, rows);
+  if (!lost.empty() && !Ask(FleetText(res::IDS_ASK_LOST, platform::WidenUtf8(lost)))) return;
   std::string why;
   std::optional<FleetRunRequest> request = m_session.BeginRun(action, rows, why);
   if (!request) {
@@ -395,6 +386,7 @@ void FleetWindow::Run(FleetAction action) {
 void FleetWindow::ShowProgress() {
   if (!m_session.Running()) return;
   const auto snapshot = m_session.Progress(std::chrono::steady_clock::now());
+  m_taskbar.Show(snapshot.bytesSent, snapshot.bytesTotal);
   const auto megabytes = [](std::uint64_t bytes) {
     wchar_t text[32];
     std::swprintf(text, std::size(text), L"%.1f", static_cast<double>(bytes) / 1e6);
@@ -477,6 +469,7 @@ void FleetWindow::RunEnded(const std::vector<fleet::CameraRecord>& records,
                            const std::string& recordError) {
   // Every row of the run is finished, a camera that never had its turn not-started.
   ::KillTimer(m_window, kProgressTimer);
+  m_taskbar.Clear();
   m_session.Ended(records);
   m_list.Reset();
   if (m_records) m_records->Prune();

@@ -14,6 +14,7 @@
 #include "ui/win32/fleet_list_win32.h"
 #include "ui/win32/fleet_runner_win32.h"
 #include "ui/win32/fleet_toolbar_win32.h"
+#include "ui/win32/taskbar_progress_win32.h"
 #include "ui/window_records.h"
 
 namespace tessaro::ui::win32 {
@@ -100,11 +101,12 @@ class FleetWindow {
   std::optional<RunRecords> m_records;
   FleetList m_list{m_session};
   FleetToolBar m_toolBar;
+  TaskbarProgress m_taskbar;  // the run's progress on the task bar button
   std::unique_ptr<FleetRunner> m_runner;
   std::unique_ptr<FleetScanner> m_scanner;
   std::string m_scanChannel, m_scanFile;  // for the cameras a scan finds
   unsigned m_port = engine::UPLOAD_PORT;  // until the tool bar holds them
-  int m_jobs = 4;
+  int m_jobs = fleet::DEFAULT_JOBS;
 };
 
 }  // namespace tessaro::ui::win32
