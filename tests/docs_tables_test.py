@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The outcome and exit-status tables of docs/fleet.md say exactly what tessaro-cli --help says,
-which the code builds from its own tables (fleet/report.cpp, cli/cli_app.h).
+"""The outcome and exit-status tables of docs/fleet.md, and the model markers of
+docs/protocol.md, say exactly what tessaro-cli --help says, which the code builds from its own
+tables (fleet/report.cpp, cli/cli_app.h, engine/firmware_image.h).
 
-    docs_tables_test.py TESSARO-CLI docs/fleet.md
+    docs_tables_test.py TESSARO-CLI docs/fleet.md [docs/protocol.md]
 """
+import re
 import sys
 
 from help_lists import EXIT_STATUSES, OUTCOMES, help_list, help_of
@@ -40,7 +42,25 @@ def main():
     if not code:
         failures += 1
         print("no list found in --help")
+    if len(sys.argv) > 3:
+        failures += check_markers(help_text, sys.argv[3])
     sys.exit(1 if failures else 0)
+
+
+def check_markers(help_text, doc):
+    """The markers in --help's order with their model codes, against the doc's table."""
+    listed = re.search(r"\(((?:R7Z42\w+ \d+(?:, |;))+)", " ".join(help_text.split()))
+    code = [tuple(pair.split()) for pair in listed.group(1).rstrip(";").split(", ")] if listed \
+        else []
+    with open(doc, encoding="utf-8") as f:
+        rows = f.read().split("| order | marker | model code |", 1)[1].split("\n\n", 1)[0]
+    written = [(cells[1].strip("`"), cells[2])
+               for cells in ([cell.strip() for cell in row.strip().strip("|").split("|")]
+                             for row in rows.splitlines()[2:])]
+    if code and code == written:
+        return 0
+    print(f"{doc}: the model markers differ from tessaro-cli --help: code {code}, doc {written}")
+    return 1
 
 
 if __name__ == "__main__":

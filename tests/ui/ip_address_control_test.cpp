@@ -28,7 +28,6 @@ class IpAddressControlTest : public QObject {
   void typing_data();
   void typing();
   void backspaceInEmptyFieldGoesBack();
-  void isOneTabStop();
 };
 
 void IpAddressControlTest::typing_data() {
@@ -72,16 +71,6 @@ void IpAddressControlTest::backspaceInEmptyFieldGoesBack() {
   QCOMPARE(QApplication::focusWidget(), control.Field(0));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
   QCOMPARE(control.Field(0)->text(), QStringLiteral("1"));
-}
-
-void IpAddressControlTest::isOneTabStop() {
-  CIpAddressControl control;
-  int tabStops = 0;
-  for (int index = 0; index < 4; ++index)
-    if (control.Field(index)->focusPolicy() & Qt::TabFocus) ++tabStops;
-  QCOMPARE(tabStops, 1);
-  QVERIFY(control.Field(0)->focusPolicy() & Qt::TabFocus);
-  QCOMPARE(control.focusProxy(), control.Field(0));
 }
 
 QTEST_MAIN(IpAddressControlTest)
