@@ -21,25 +21,6 @@
     </message>
 </context>
 <context>
-    <name>tessaro::ui::FleetApplication</name>
-    <message>
-        <source>Puts firmware on a fleet of network cameras.</source>
-        <translation>여러 네트워크 카메라에 펌웨어를 올립니다.</translation>
-    </message>
-    <message>
-        <source>A camera list to open: ip,channel,file or ip,channel,file,port per row.</source>
-        <translation>열 카메라 목록: 한 줄에 ip,채널,파일 또는 ip,채널,파일,포트.</translation>
-    </message>
-    <message>
-        <source>The cameras&apos; TCP port.</source>
-        <translation>카메라의 TCP 포트.</translation>
-    </message>
-    <message>
-        <source>Cameras sent to at once.</source>
-        <translation>동시에 전송할 카메라 수.</translation>
-    </message>
-</context>
-<context>
     <name>tessaro::ui::FleetTableModel</name>
     <message>
         <source>waiting</source>

@@ -1,14 +1,16 @@
 #include "ui/qt/fleet_app.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <iostream>
+#include <string>
+#include <vector>
 
-#include "fleet/fleet_run.h"
 #include "res/version.h"
+#include "ui/fleet_arguments.h"
 #include "ui/qt/fleet_window.h"
 
 // The translations are compiled into the library; a static library's resources need this once.
@@ -29,18 +31,6 @@ void InstallFleetTranslations(QCoreApplication& application) {
     QCoreApplication::installTranslator(ourTexts);
 }
 
-namespace {
-
-// A number option's value, or `fallback` when it is absent or not a number in range.
-int NumberOption(const QCommandLineParser& parser, const QCommandLineOption& option, int fallback,
-                 int lowest, int highest) {
-  bool ok = false;
-  const int value = parser.value(option).toInt(&ok);
-  return ok && value >= lowest && value <= highest ? value : fallback;
-}
-
-}  // namespace
-
 int RunFleetApplication(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tessaro-fleet"));
@@ -48,33 +38,29 @@ int RunFleetApplication(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("tessaro-fleet"));
   InstallFleetTranslations(application);
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QCoreApplication::translate(
-      "tessaro::ui::FleetApplication", "Puts firmware on a fleet of network cameras."));
-  parser.addHelpOption();
-  parser.addVersionOption();
-  parser.addPositionalArgument(
-      QStringLiteral("FLEET.csv"),
-      QCoreApplication::translate(
-          "tessaro::ui::FleetApplication",
-          "A camera list to open: ip,channel,file or ip,channel,file,port per row."));
-  const QCommandLineOption port(
-      QStringLiteral("port"),
-      QCoreApplication::translate("tessaro::ui::FleetApplication", "The cameras' TCP port."),
-      QStringLiteral("PORT"));
-  const QCommandLineOption jobs(
-      QStringLiteral("jobs"),
-      QCoreApplication::translate("tessaro::ui::FleetApplication", "Cameras sent to at once."),
-      QStringLiteral("N"));
-  parser.addOptions({port, jobs});
-  parser.process(application);
+  // Qt has taken its own options (-platform, -style…) out of argc and argv by now.
+  const auto parsed = ParseFleetArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto* refusal = std::get_if<std::string>(&parsed)) {
+    std::cerr << "tessaro-fleet: " << *refusal << "\nRun with --help for more information."
+              << std::endl;
+    return 2;
+  }
+  const FleetArguments& arguments = std::get<FleetArguments>(parsed);
+  if (arguments.ask == FleetArguments::Ask::Help) {
+    std::cout << "Usage: tessaro-fleet " << FleetUsage() << std::flush;
+    return 0;
+  }
+  if (arguments.ask == FleetArguments::Ask::Version) {
+    std::cout << "tessaro-fleet " << TESSARO_FILE_VERSION << std::endl;
+    return 0;
+  }
 
   FleetWindow window;
-  window.SetPort(NumberOption(parser, port, window.Port(), 1, 65535));
-  window.SetJobs(NumberOption(parser, jobs, window.Jobs(), 1, fleet::MAX_JOBS));
+  if (arguments.port) window.SetPort(static_cast<int>(*arguments.port));
+  if (arguments.jobs) window.SetJobs(*arguments.jobs);
   window.show();
-  if (!parser.positionalArguments().isEmpty()) {
-    const QString csv = parser.positionalArguments().constFirst();
+  if (!arguments.csv.empty()) {
+    const QString csv = QString::fromStdString(arguments.csv);
     // Once the window is up, so that a refusal's message box has it as its owner.
     QTimer::singleShot(0, &window, [&window, csv] { window.OpenCsv(csv); });
   }

@@ -7,32 +7,35 @@
 #include <shellapi.h>
 
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "platform/utf16.h"
+#include "ui/fleet_arguments.h"
 #include "ui/win32/fleet_layout_win32.h"
 #include "ui/win32/fleet_window_win32.h"
 #include "ui/win32/program_answer_win32.h"
 
 namespace {
 
-// A number from 1 to `largest`, or 0.
-int NumberIn(const std::wstring& text, int largest) {
-  if (text.empty() || text.size() > 6 ||
-      text.find_first_not_of(L"0123456789") != std::wstring::npos)
-    return 0;
-  const int value = std::stoi(text);
-  return value >= 1 && value <= largest ? value : 0;
+// The usage as the window's answer to --help prints it: Windows' line ends.
+const std::wstring& Usage() {
+  static const std::wstring usage = [] {
+    std::wstring text;
+    for (const wchar_t c : tessaro::platform::WidenUtf8(tessaro::ui::FleetUsage())) {
+      if (c == L'\n') text += L'\r';
+      text += c;
+    }
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+    return text;
+  }();
+  return usage;
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-  if (tessaro::ui::win32::AnswerInfoOption(
-          {L"tessaro-fleet",
-           L"[--port PORT] [--jobs N] [FLEET.csv]\r\n\r\nOpens the fleet window: many cameras from "
-           L"a CSV list, sent several at once.\r\n  --port PORT  the port of cameras without "
-           L"one of their own (1-65535)\r\n  --jobs N     how many cameras at once (1-256)\r\n"
-           L"  --version    the program's version\r\n  --help       this text\r\n"}))
-    return 0;
+  if (tessaro::ui::win32::AnswerInfoOption({L"tessaro-fleet", Usage().c_str()})) return 0;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
                                                      ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
@@ -46,22 +49,21 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   tessaro::ui::win32::FleetWindow window(instance);
 
   int count = 0;
-  LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  std::wstring csv;
-  for (int i = 1; arguments != nullptr && i < count; ++i) {
-    const std::wstring argument = arguments[i];
-    const std::wstring value = i + 1 < count ? arguments[i + 1] : L"";
-    if (argument == L"--port" && NumberIn(value, 65535) > 0) {
-      window.SetPort(static_cast<unsigned>(NumberIn(value, 65535)));
-      ++i;
-    } else if (argument == L"--jobs" && NumberIn(value, tessaro::fleet::MAX_JOBS) > 0) {
-      window.SetJobs(NumberIn(value, tessaro::fleet::MAX_JOBS));
-      ++i;
-    } else {
-      csv = argument;
-    }
+  LPWSTR* given = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> words;
+  for (int i = 1; given != nullptr && i < count; ++i)
+    words.push_back(tessaro::platform::NarrowToUtf8(given[i]));
+  ::LocalFree(given);
+  const auto parsed = tessaro::ui::ParseFleetArguments(words);
+  if (const auto* refusal = std::get_if<std::string>(&parsed)) {
+    ::MessageBoxW(nullptr, tessaro::platform::WidenUtf8(*refusal).c_str(), L"tessaro-fleet",
+                  MB_OK | MB_ICONERROR);
+    return 2;
   }
-  ::LocalFree(arguments);
+  const tessaro::ui::FleetArguments& arguments = std::get<tessaro::ui::FleetArguments>(parsed);
+  if (arguments.port) window.SetPort(*arguments.port);
+  if (arguments.jobs) window.SetJobs(*arguments.jobs);
+  const std::wstring csv = tessaro::platform::WidenUtf8(arguments.csv);
 
   if (!window.Create(show)) return 1;
   if (!csv.empty()) window.OpenCsv(csv);
