@@ -23,46 +23,6 @@
 <context>
     <name>tessaro::ui::FleetTableModel</name>
     <message>
-        <source>waiting</source>
-        <translation>대기</translation>
-    </message>
-    <message>
-        <source>connecting</source>
-        <translation>연결 중</translation>
-    </message>
-    <message>
-        <source>sending</source>
-        <translation>전송 중</translation>
-    </message>
-    <message>
-        <source>closing</source>
-        <translation>마무리 중</translation>
-    </message>
-    <message>
-        <source>delivered</source>
-        <translation>전달됨</translation>
-    </message>
-    <message>
-        <source>could not connect</source>
-        <translation>연결 실패</translation>
-    </message>
-    <message>
-        <source>file refused</source>
-        <translation>파일 거부</translation>
-    </message>
-    <message>
-        <source>lost</source>
-        <translation>연결 끊김</translation>
-    </message>
-    <message>
-        <source>not started</source>
-        <translation>시작 안 함</translation>
-    </message>
-    <message>
-        <source>reachable</source>
-        <translation>연결 가능</translation>
-    </message>
-    <message>
         <source>IP address</source>
         <translation>IP 주소</translation>
     </message>

@@ -128,16 +128,7 @@ class FleetWindowTest : public QObject {
   void actionsSpeakTheDesktopLanguage();
 };
 
-void FleetWindowTest::cleanup() {
-  // No window may outlive its test, shown or hidden.
-  const auto left = [] {
-    QStringList names;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      names << QString::fromLatin1(widget->metaObject()->className());
-    return names.join(QStringLiteral(", "));
-  };
-  QTRY_VERIFY2(QApplication::topLevelWidgets().isEmpty(), qPrintable(left()));
-}
+void FleetWindowTest::cleanup() { tt::RequireNoWindowLeft(); }
 
 void FleetWindowTest::runShowsEveryCameraAndSendsEachFrameExactly() {
   Fixture f;

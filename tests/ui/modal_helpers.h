@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <QtTest>
 #include <functional>
 
 namespace tessaro::testing {
@@ -26,6 +27,17 @@ void WhenModal(std::function<void(Window*)> act, QWidget* besides = nullptr) {
     act(window);
   });
   timer->start(10);
+}
+
+// No window may outlive its test, shown or hidden.
+inline void RequireNoWindowLeft() {
+  const auto left = [] {
+    QStringList names;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      names << QString::fromLatin1(widget->metaObject()->className());
+    return names.join(QStringLiteral(", "));
+  };
+  QTRY_VERIFY2(QApplication::topLevelWidgets().isEmpty(), qPrintable(left()));
 }
 
 }  // namespace tessaro::testing

@@ -12,7 +12,7 @@ class UploadDialogAboutTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { tt::dialog::RequireNoWindowLeft(); }
+  void cleanup() { tt::RequireNoWindowLeft(); }
 
   void aboutEntryOpensTheAboutBoxEachTime();
   void f1WarnsThatHelpCannotStart();

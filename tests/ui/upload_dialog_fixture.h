@@ -131,6 +131,13 @@ struct Fixture {
     });
     timer->start(5);
   }
+  // Opened with the camera at 127.0.0.1:`port` and `path` as the firmware: a Load away.
+  [[nodiscard]] bool OpenFor(unsigned port, const QString& path) {
+    if (!Open(port)) return false;
+    TypeAddress(QStringLiteral("127.0.0.1"));
+    Find<QLineEdit>("IDC_FIRMWARE_PATH")->setText(path);
+    return true;
+  }
   template <typename W>
   W* Find(const char* name) const {
     return dialog->findChild<W*>(QString::fromLatin1(name));
@@ -144,17 +151,6 @@ struct Fixture {
 // The dialog's caption: the name of the program that shows it.
 inline QString ExpectedCaption() {
   return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
-
-// No window may outlive its test, shown or hidden.
-inline void RequireNoWindowLeft() {
-  const auto left = [] {
-    QStringList names;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      names << QString::fromLatin1(widget->metaObject()->className());
-    return names.join(QStringLiteral(", "));
-  };
-  QTRY_VERIFY2(QApplication::topLevelWidgets().isEmpty(), qPrintable(left()));
 }
 
 }  // namespace tessaro::testing::dialog

@@ -12,7 +12,7 @@ class UploadDialogLayoutTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { tt::dialog::RequireNoWindowLeft(); }
+  void cleanup() { tt::RequireNoWindowLeft(); }
 
   void startsBlankWithTheFocusInThePathBox();
   void applicationRunsTheDialogCentredAndEnds();

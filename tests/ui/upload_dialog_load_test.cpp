@@ -14,7 +14,7 @@ class UploadDialogLoadTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { tt::dialog::RequireNoWindowLeft(); }
+  void cleanup() { tt::RequireNoWindowLeft(); }
 
   void loadSendsTheFrameAndTheBarShows100ThroughThePause();
   void loadMessagesAreModalBoxesWithIconAndCaption_data();
@@ -30,9 +30,7 @@ void UploadDialogLoadTest::loadSendsTheFrameAndTheBarShows100ThroughThePause() {
   const QString path = QString::fromStdString(dir.Write("R7Z42WRS_fw.bin", file));
   tt::CameraThread camera;
   Fixture f;
-  QVERIFY(f.Open(camera.Port()));
-  f.TypeAddress(QStringLiteral("127.0.0.1"));
-  f.Find<QLineEdit>("IDC_FIRMWARE_PATH")->setText(path);
+  QVERIFY(f.OpenFor(camera.Port(), path));
   f.Find<QComboBox>("IDC_CHANNEL_COMBO")->setEditText(QStringLiteral("10"));
   auto* bar = f.Find<QProgressBar>("IDC_UPLOAD_PROGRESS");
   QSignalSpy values(bar, &QProgressBar::valueChanged);
@@ -117,9 +115,7 @@ void UploadDialogLoadTest::clickDuringALoadIsHandledAfterIt() {
   const QString path = QString::fromStdString(dir.Write("R7Z42P_fw.bin", tt::PatternBytes(1000)));
   tt::CameraThread camera;
   Fixture f;
-  QVERIFY(f.Open(camera.Port()));
-  f.TypeAddress(QStringLiteral("127.0.0.1"));
-  f.Find<QLineEdit>("IDC_FIRMWARE_PATH")->setText(path);
+  QVERIFY(f.OpenFor(camera.Port(), path));
   auto* load = f.Find<QPushButton>("IDC_LOAD_FIRMWARE");
 
   int pausesWhenClicked = -1;
@@ -143,10 +139,8 @@ void UploadDialogLoadTest::inputMethodTextDuringALoadArrivesAfterIt() {
   const QString path = QString::fromStdString(dir.Write("R7Z42P_fw.bin", tt::PatternBytes(1000)));
   tt::CameraThread camera;
   Fixture f;
-  QVERIFY(f.Open(camera.Port()));
-  f.TypeAddress(QStringLiteral("127.0.0.1"));
+  QVERIFY(f.OpenFor(camera.Port(), path));
   auto* edit = f.Find<QLineEdit>("IDC_FIRMWARE_PATH");
-  edit->setText(path);
   edit->setFocus();
   edit->end(false);
 
@@ -168,10 +162,9 @@ void UploadDialogLoadTest::inputMethodTextDuringALoadArrivesAfterIt() {
 void UploadDialogLoadTest::closeDuringALoadWaitsForItsEnd() {
   tt::TempDir dir;
   Fixture f;
-  QVERIFY(f.Open(tt::UnusedLoopbackPort()));  // refused: silent
-  f.TypeAddress(QStringLiteral("127.0.0.1"));
-  f.Find<QLineEdit>("IDC_FIRMWARE_PATH")
-      ->setText(QString::fromStdString(dir.Write("R7Z42P_fw.bin", tt::PatternBytes(10))));
+  // Nothing listens: the connect is refused, silently.
+  QVERIFY(f.OpenFor(tt::UnusedLoopbackPort(),
+                    QString::fromStdString(dir.Write("R7Z42P_fw.bin", tt::PatternBytes(10)))));
   QSignalSpy finished(f.dialog.get(), &QDialog::finished);
   bool stillOpenAfterClose = false;
   f.DuringThePause([&] {

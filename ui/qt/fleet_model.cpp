@@ -33,29 +33,8 @@ int FleetTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString FleetTableModel::StateText(RowState state) {
-  switch (state) {
-    case RowState::Queued:
-      return tr("waiting");
-    case RowState::Connecting:
-      return tr("connecting");
-    case RowState::Sending:
-      return tr("sending");
-    case RowState::Pause:
-      return tr("closing");
-    case RowState::Delivered:
-      return tr("delivered");
-    case RowState::ConnectFailed:
-      return tr("could not connect");
-    case RowState::RefusedFile:
-      return tr("file refused");
-    case RowState::Lost:
-      return tr("lost");
-    case RowState::NotStarted:
-      return tr("not started");
-    case RowState::Reachable:
-      return tr("reachable");
-  }
-  return {};
+  // The words both windows use, from their one table.
+  return QString::fromStdString(WindowText(res::IDS_STATE_QUEUED + static_cast<int>(state)));
 }
 
 QString FleetTableModel::OutcomeText(fleet::CameraOutcome outcome) {
