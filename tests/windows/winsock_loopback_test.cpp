@@ -8,6 +8,7 @@
 #include "../support/fakes.h"
 #include "../support/frames.h"
 #include "../support/load_request.h"
+#include "../support/send_watched_socket.h"
 #include "../support/temp_dir.h"
 #include "engine/load_sequence.h"
 #include "winsock_listener.h"
@@ -69,25 +70,28 @@ TEST_F(WinsockLoopback, ResetPartWayThroughIsConnectionClosed) {
 // it, then the window stays shut. An abort from another thread ends the waiting write at once.
 TEST_F(WinsockLoopback, InterruptEndsAWriteTheCameraNeverTakes) {
   std::string path = dir.Write("R7Z42P_x.bin", testing::PatternBytes(32'000'000));
-  SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  // Owned, so that an ASSERT that returns early closes it too.
+  const testing::UniqueSocket listener(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   int size = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  CUploadSocket patient{platform::MakeSystemSocket(),
-                        SocketOptions{.sendTimeout = std::chrono::minutes(10)}};
+  ASSERT_EQ(::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener.Get(), 1), 0);
+  ASSERT_EQ(::getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const auto sending = std::make_shared<testing::Signal>();
+  CUploadSocket patient{
+      std::make_unique<testing::SendWatchedSocket>(platform::MakeSystemSocket(), sending),
+      SocketOptions{.sendTimeout = std::chrono::minutes(10)}};
+  // Once the frame is going out; the system takes its first bytes, then the write waits.
   std::thread abort([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    sending->Wait(std::chrono::seconds(30));
     patient.Interrupt();
   });
 
   LoadOutcome outcome = RunLoadSequence(testing::LoadRequestFor(path, "1", ntohs(address.sin_port)),
                                         patient, progress, messages, sleeper);
   abort.join();
-  ::closesocket(listener);
 
   EXPECT_EQ(outcome.connect, ConnectResult::Connected);
   EXPECT_EQ(outcome.transfer, TransferResult::Failed);
