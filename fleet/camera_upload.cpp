@@ -245,8 +245,9 @@ CameraRecord DryRunCamera(const CameraJob& job, const UploadSettings& settings, 
   std::shared_ptr<const FileImage> image = ImageFor(job, images, draft.kept, refusal);
   const std::optional<engine::PayloadView> payload = PayloadFor(job, image.get(), draft.record);
   if (!payload) return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
-  draft.record.fileSha256 = image->Sha256();
+  // The frame's hash here while the file's is computed on its own thread: both in one pass's time.
   draft.record.frameSha256 = FrameSha256(*payload);
+  draft.record.fileSha256 = image->Sha256();
   refusal = ChecksumRefusal(*image, settings.expectedSha256);
   if (!refusal.Empty()) return draft.Finish(CameraOutcome::RefusedFile, std::move(refusal));
   return draft.Finish(CameraOutcome::DryRun);
