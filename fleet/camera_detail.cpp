@@ -1,6 +1,8 @@
 #include "fleet/camera_detail.h"
 
 #include <array>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace tessaro::fleet {
@@ -81,13 +83,44 @@ std::string DetailLine(const CameraDetail& detail) {
   return line;
 }
 
+namespace {
+
+// The values of `text` when it is `sentence` filled in, each %N matching the shortest text that
+// lets the rest match; empty when it is not that sentence.
+std::optional<std::vector<std::string>> ValuesOf(std::string_view sentence, std::string_view text) {
+  const std::size_t marker = sentence.find('%');
+  if (marker == std::string_view::npos || marker + 1 == sentence.size() ||
+      sentence[marker + 1] < '1' || sentence[marker + 1] > '9')
+    return sentence == text ? std::optional(std::vector<std::string>()) : std::nullopt;
+  if (text.substr(0, marker) != sentence.substr(0, marker)) return std::nullopt;
+  const std::string_view rest = sentence.substr(marker + 2);
+  for (std::size_t length = 0; marker + length <= text.size(); ++length) {
+    auto values = ValuesOf(rest, text.substr(marker + length));
+    if (!values) continue;
+    values->insert(values->begin(), std::string(text.substr(marker, length)));
+    return values;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 CameraDetail DetailFromLine(const std::string& line) {
   if (line.empty()) return {};
-  for (const auto& [kind, word] : kKindWords) {
+  DetailKind kind = DetailKind::None;
+  std::string text = line;
+  for (const auto& [each, word] : kKindWords) {
     const std::string prefix = std::string(word) + ": ";
-    if (line.starts_with(prefix)) return Said(kind, line.substr(prefix.size()));
+    if (line.starts_with(prefix)) {
+      kind = each;
+      text = line.substr(prefix.size());
+      break;
+    }
   }
-  return Said(DetailKind::None, line);
+  for (const DetailSentence& sentence : kSentences)
+    if (auto values = ValuesOf(sentence.english, text))
+      return {kind, sentence.text, std::move(*values)};
+  return Said(kind, text);
 }
 
 }  // namespace tessaro::fleet

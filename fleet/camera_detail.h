@@ -60,7 +60,8 @@ const char* DetailKindWord(DetailKind kind);  // "error"; empty for None
 std::string FillValues(const std::string& sentence, const std::vector<std::string>& values);
 std::string DetailTextOf(const CameraDetail& detail);  // the sentence with its values
 std::string DetailLine(const CameraDetail& detail);    // "error: cannot connect to …"
-// A detail read back from a report or a journal: the kind from its word, the rest as said.
+// A detail read back from a report or a journal: the kind from its word, and the sentence with
+// its values when it is one of the table's; else the rest as said.
 CameraDetail DetailFromLine(const std::string& line);
 
 }  // namespace tessaro::fleet

@@ -93,11 +93,24 @@ TEST(FleetMessages, ARowShowsTheDialogsMessageTranslatedElseItsDetail) {
   EXPECT_EQ(SayMessage(RowMessageParts(row), English), row.message);
 }
 
-TEST(FleetMessages, ADetailReadBackFromAJournalKeepsItsKind) {
-  const CameraDetail read = fleet::DetailFromLine("error: cannot connect to 127.0.0.9:8399: x");
-  EXPECT_EQ(read.kind, DetailKind::Error);
-  EXPECT_EQ(fleet::DetailLine(read), "error: cannot connect to 127.0.0.9:8399: x");
-  EXPECT_EQ(fleet::DetailFromLine("aborted by a second stop request").kind, DetailKind::None);
+// A run a window left comes back from its journal, whose details are lines: read back, they are
+// sentences again, which the window says in its language.
+TEST(FleetMessages, ADetailReadBackFromAJournalIsItsSentenceAgain) {
+  const CameraDetail details[] = {
+      {DetailKind::Error, DetailText::CannotConnect, {"127.0.0.9:8399", "Connection refused"}},
+      {DetailKind::Error, DetailText::CannotRead, {"C:\\fw: 2\\R7Z42P_a.bin", "gone: quite"}},
+      {DetailKind::Error, DetailText::NeverAcknowledged, {"7", "400007"}},
+      {DetailKind::None, DetailText::SecondStop, {}},
+      {DetailKind::NotStarted, DetailText::CanaryNotDelivered, {"127.0.0.2", "lost"}},
+      fleet::Said(DetailKind::Error, "no memory"),
+      fleet::Said(DetailKind::None, "something else"),
+  };
+  for (const CameraDetail& detail : details) {
+    const CameraDetail read = fleet::DetailFromLine(fleet::DetailLine(detail));
+    EXPECT_EQ(read.kind, detail.kind) << fleet::DetailLine(detail);
+    EXPECT_EQ(read.text, detail.text) << fleet::DetailLine(detail);
+    EXPECT_EQ(fleet::DetailLine(read), fleet::DetailLine(detail));
+  }
   EXPECT_TRUE(fleet::DetailFromLine("").Empty());
 }
 
