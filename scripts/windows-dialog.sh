@@ -41,7 +41,9 @@ start_display 800x600x24
 log="$work/camsim-dialog.log"
 start_camsim "$log" --json --port 8399 --connections 1 --idle-timeout 20000
 
-open_wine_desktop "$wine" Tessaro 640x400 "build-$target/bin/tessaro.exe"
+# The program by its whole path: another user's copy is no concern of this one.
+program_path="$PWD/build-$target/bin/tessaro.exe"
+open_wine_desktop "$wine" Tessaro 640x400 "$program_path"
 shot() { import -window root "$work/dialog-$1.png"; }
 
 # The focus starts in the path box; then "...", Load, the channel combo, the IP control.
@@ -57,9 +59,11 @@ xdotool type --delay 50 "127.0.0.1"
 shot filled
 key shift+Tab shift+Tab  # back to Load
 key space
-# The stand-in ends after its one connection.
+# The stand-in ends after its one connection; the dialog closes it after its 2-second pause, and
+# the bar returns to 0.
 wait_for_exit "$camsim_pid" 30 || true
-sleep 2.5  # the pause, then the bar returns to 0
+closed() { ! ss -Htn state established '( dport = :8399 )' | grep -q .; }
+wait_until 10 closed || true
 shot loaded
 
 status=0
@@ -75,6 +79,7 @@ fi
 key alt+space
 shot system-menu
 key Up Return
+# The wine desktop draws every window inside its own: the About box has no X window to wait for.
 sleep 1
 shot about
 key Escape
@@ -82,8 +87,8 @@ key F1
 shot help
 key Return
 key Escape
-sleep 1
-if pgrep -f 'bin/tessaro.exe' >/dev/null; then
+window_gone() { ! pgrep -f "$program_path" >/dev/null; }
+if ! wait_until 10 window_gone; then
   echo "$target tessaro.exe: still open after Esc"
   status=1
 fi
