@@ -2,6 +2,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_runs.h"
+#include "cli/whole_lines.h"
 #include "fleet/json_text.h"
 #include "platform/process_limits.h"
 
@@ -27,8 +28,10 @@ std::string ErrorDocument(const CommandError& error) {
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            bool errIsTerminal) {
   Command command = ParseCommandLine(argc, argv);
+  WholeLines errLines(err);
+  std::ostream lines(&errLines);
   Console console{.out = out,
-                  .err = err,
+                  .err = lines,
                   .errIsTerminal = errIsTerminal,
                   .json = command.options.json,
                   .report = {},
