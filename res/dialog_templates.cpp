@@ -87,6 +87,70 @@ constexpr DialogTemplate kUploadTemplate{
     IDD_UPLOAD_DIALOG,    "Tessaro v1.4.1", 231, 116, kDialogFontFace,
     kDialogFontPointSize, kUploadControls,  true};
 
+// The fleet window's dialogs speak the fleet window's font; these English texts are replaced by the
+// string table's when the dialog opens.
+constexpr std::array<ControlTemplate, 11> kAddCameraControls{{
+    {IDC_ADD_ADDRESS_LABEL,
+     "IDC_ADD_ADDRESS_LABEL",
+     ControlKind::Static,
+     "Camera &address:",
+     {7, 9, 104, 8},
+     STYLE_GROUP},
+    {IDC_ADD_ADDRESS,
+     "IDC_ADD_ADDRESS",
+     ControlKind::Edit,
+     "",
+     {114, 7, 100, 12},
+     STYLE_BORDER | STYLE_TABSTOP | STYLE_AUTOHSCROLL},
+    {IDC_ADD_CHANNEL_LABEL,
+     "IDC_ADD_CHANNEL_LABEL",
+     ControlKind::Static,
+     "&Channel:",
+     {7, 25, 104, 8},
+     STYLE_GROUP},
+    {IDC_ADD_CHANNEL,
+     "IDC_ADD_CHANNEL",
+     ControlKind::Edit,
+     "",
+     {114, 23, 40, 12},
+     STYLE_BORDER | STYLE_TABSTOP | STYLE_AUTOHSCROLL},
+    {IDC_ADD_FILE_LABEL,
+     "IDC_ADD_FILE_LABEL",
+     ControlKind::Static,
+     "&Firmware file:",
+     {7, 41, 104, 8},
+     STYLE_GROUP},
+    {IDC_ADD_FILE,
+     "IDC_ADD_FILE",
+     ControlKind::Edit,
+     "",
+     {114, 39, 122, 12},
+     STYLE_BORDER | STYLE_TABSTOP | STYLE_AUTOHSCROLL},
+    {IDC_ADD_BROWSE,
+     "IDC_ADD_BROWSE",
+     ControlKind::PushButton,
+     "&Browse...",
+     {240, 38, 53, 14},
+     STYLE_TABSTOP},
+    {IDC_ADD_PORT_LABEL,
+     "IDC_ADD_PORT_LABEL",
+     ControlKind::Static,
+     "Own p&ort:",
+     {7, 57, 104, 8},
+     STYLE_GROUP},
+    {IDC_ADD_PORT,
+     "IDC_ADD_PORT",
+     ControlKind::Edit,
+     "",
+     {114, 55, 40, 12},
+     STYLE_BORDER | STYLE_TABSTOP | STYLE_AUTOHSCROLL | STYLE_NUMBER},
+    {ID_OK, "IDOK", ControlKind::DefaultPushButton, "OK", {186, 81, 50, 14}, STYLE_TABSTOP},
+    {ID_CANCEL, "IDCANCEL", ControlKind::PushButton, "Cancel", {243, 81, 50, 14}, STYLE_TABSTOP},
+}};
+
+constexpr DialogTemplate kAddCameraTemplate{
+    IDD_ADD_CAMERA, "Add camera", 300, 102, "Segoe UI", 9, kAddCameraControls, false};
+
 constexpr std::array<const char*, 32> kChannelItems{
     "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14", "15", "16",
     "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31", "32"};
@@ -95,6 +159,7 @@ constexpr std::array<const char*, 32> kChannelItems{
 
 const DialogTemplate& AboutDialogTemplate() { return kAboutTemplate; }
 const DialogTemplate& UploadDialogTemplate() { return kUploadTemplate; }
+const DialogTemplate& AddCameraDialogTemplate() { return kAddCameraTemplate; }
 std::span<const char* const> ChannelComboItems() { return kChannelItems; }
 
 }  // namespace tessaro::res

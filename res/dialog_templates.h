@@ -22,6 +22,18 @@ inline constexpr int IDC_STATIC = -1;
 inline constexpr int ID_OK = 1;      // IDOK
 inline constexpr int ID_CANCEL = 2;  // IDCANCEL
 inline constexpr int ID_SYSMENU_ABOUT = 0x0010;
+// The fleet window's "Add camera" (also its "Scan"): its texts are replaced by the string
+// table's in the user's language.
+inline constexpr int IDD_ADD_CAMERA = 200;
+inline constexpr int IDC_ADD_ADDRESS_LABEL = 1201;
+inline constexpr int IDC_ADD_ADDRESS = 1202;
+inline constexpr int IDC_ADD_CHANNEL_LABEL = 1203;
+inline constexpr int IDC_ADD_CHANNEL = 1204;
+inline constexpr int IDC_ADD_FILE_LABEL = 1205;
+inline constexpr int IDC_ADD_FILE = 1206;
+inline constexpr int IDC_ADD_BROWSE = 1207;
+inline constexpr int IDC_ADD_PORT_LABEL = 1208;
+inline constexpr int IDC_ADD_PORT = 1209;  // the camera's own port; empty: the run's
 // F1 asks the help viewer for this topic plus the template id of the focused dialog.
 inline constexpr int HELP_TOPIC_BASE = 0x20000;
 
@@ -48,6 +60,7 @@ enum ControlStyle : unsigned {
   STYLE_AUTOHSCROLL = 1u << 3,
   STYLE_VSCROLL = 1u << 4,
   STYLE_NOPREFIX = 1u << 5,
+  STYLE_NUMBER = 1u << 6,  // an edit that takes digits only
 };
 
 // A rectangle in dialog units.
@@ -76,6 +89,7 @@ struct DialogTemplate {
 
 const DialogTemplate& AboutDialogTemplate();
 const DialogTemplate& UploadDialogTemplate();
+const DialogTemplate& AddCameraDialogTemplate();
 
 // The initialisation data of the channel combo: "1" to "32", in this order.
 std::span<const char* const> ChannelComboItems();

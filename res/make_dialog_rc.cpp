@@ -4,7 +4,7 @@
 //     the dialogs: DIALOG 100 (a plain template), DIALOGEX 102 (an extended one), the STRINGTABLE
 //     with 101 and the channel combo's DLGINIT for 102;
 //   make_dialog_rc --fleet-strings OUTPUT.rc
-//     the fleet window's string tables, in English and in Korean.
+//     the fleet window's string tables, in English and in Korean, and its DIALOGEX 200.
 
 #include <cstdio>
 #include <fstream>
@@ -58,7 +58,8 @@ std::string StylesOf(const ControlTemplate& control) {
       return style + " | SS_ICON";
     case ControlKind::Edit:
       return style + " | ES_LEFT" +
-             ((control.styles & STYLE_AUTOHSCROLL) ? " | ES_AUTOHSCROLL" : "");
+             ((control.styles & STYLE_AUTOHSCROLL) ? " | ES_AUTOHSCROLL" : "") +
+             ((control.styles & STYLE_NUMBER) ? " | ES_NUMBER" : "");
     case ControlKind::PushButton:
       return style + " | BS_PUSHBUTTON";
     case ControlKind::DefaultPushButton:
@@ -108,9 +109,12 @@ void WriteControls(std::ostream& out, const DialogTemplate& dialog) {
   out << "END\n\n";
 }
 
+// The upload dialog is the application's window, visible at once; the fleet window's dialog opens
+// centred on its owner.
 std::string DialogStyle(const DialogTemplate& dialog) {
   std::string style = "DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU";
   if (dialog.applicationWindow) style += " | WS_VISIBLE | DS_CENTER";
+  if (dialog.id == tessaro::res::IDD_ADD_CAMERA) style += " | DS_CENTER";
   return style;
 }
 
@@ -179,6 +183,9 @@ std::string FleetStringScript() {
       out << "  " << text.id << ", " << Quoted(text.*language.text) << "\n";
     out << "END\n\n";
   }
+  // One template for every language: its texts come from the string tables above.
+  out << "LANGUAGE LANG_NEUTRAL, SUBLANG_NEUTRAL\n";
+  WriteDialogEx(out, tessaro::res::AddCameraDialogTemplate());
   return out.str();
 }
 

@@ -152,7 +152,9 @@ TEST(DialogResources, EachDialogIsItsTemplateInItsOwnForm) {
   const struct {
     const res::DialogTemplate& table;
     bool extended;
-  } dialogs[] = {{res::AboutDialogTemplate(), false}, {res::UploadDialogTemplate(), true}};
+  } dialogs[] = {{res::AboutDialogTemplate(), false},
+                 {res::UploadDialogTemplate(), true},
+                 {res::AddCameraDialogTemplate(), true}};
   for (const auto& expected : dialogs) {
     SCOPED_TRACE(expected.table.id);
     const ReadDialog dialog = ReadDialogResource(expected.table.id);

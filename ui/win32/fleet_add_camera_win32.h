@@ -5,20 +5,22 @@
 #include <optional>
 
 #include "fleet/camera_list.h"
+#include "res/dialog_templates.h"
 
 namespace tessaro::ui::win32 {
 
-// The dialog template of "Add camera" in tessaro-fleet.rc, and its controls.
-inline constexpr int IDD_ADD_CAMERA = 200;
-inline constexpr int IDC_ADD_ADDRESS_LABEL = 1201;
-inline constexpr int IDC_ADD_ADDRESS = 1202;
-inline constexpr int IDC_ADD_CHANNEL_LABEL = 1203;
-inline constexpr int IDC_ADD_CHANNEL = 1204;
-inline constexpr int IDC_ADD_FILE_LABEL = 1205;
-inline constexpr int IDC_ADD_FILE = 1206;
-inline constexpr int IDC_ADD_BROWSE = 1207;
-inline constexpr int IDC_ADD_PORT_LABEL = 1208;
-inline constexpr int IDC_ADD_PORT = 1209;  // the camera's own port; empty: the run's
+// The dialog and its controls: res::IDD_ADD_CAMERA and res::IDC_ADD_*, from the generated
+// resources.
+using res::IDC_ADD_ADDRESS;
+using res::IDC_ADD_ADDRESS_LABEL;
+using res::IDC_ADD_BROWSE;
+using res::IDC_ADD_CHANNEL;
+using res::IDC_ADD_CHANNEL_LABEL;
+using res::IDC_ADD_FILE;
+using res::IDC_ADD_FILE_LABEL;
+using res::IDC_ADD_PORT;
+using res::IDC_ADD_PORT_LABEL;
+using res::IDD_ADD_CAMERA;
 
 // Asks for one camera: its address, channel, firmware file and own port (none: the run's), as
 // written; empty when cancelled.
