@@ -83,6 +83,9 @@ class FleetSession {
   // otherwise why not, naming the refused camera by its row.
   std::optional<std::string> TakeCameras(const std::vector<fleet::CameraJob>& incoming);
   void RemoveRows(std::vector<std::size_t> rows);
+  // These rows as lines of a camera list, without its header, CRLF-ended as the clipboard and
+  // Windows editors want them.
+  std::string CsvLines(const std::vector<std::size_t>& rows) const;
   // The cameras a scan found that the list does not hold yet, on the run's port.
   std::vector<fleet::CameraJob> Scanned(const std::vector<platform::Ipv4Address>& found,
                                         const std::string& channelText,
@@ -114,6 +117,9 @@ class FleetSession {
   // the rows whose latest run, of the kind that run was, ended without success: after a Check it
   // checks them again, and never uploads to a camera nobody asked to upload to.
   std::vector<std::size_t> RowsFor(FleetAction action) const;
+  // The same among the selected rows only (a row's right-click menu): those of the selection the
+  // whole list's action would take, so a delivered camera is never sent to again from there either.
+  std::vector<std::size_t> RowsFor(FleetAction action, const std::vector<std::size_t>& selected) const;
   fleet::FleetTask TaskFor(FleetAction action) const;
   // The rows among them whose frame was cut short (lost): only these may hold part of a frame,
   // so the operator is asked before they are sent to again.

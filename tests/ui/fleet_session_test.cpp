@@ -159,6 +159,44 @@ TEST(FleetSession, RetryRepeatsTheKindOfRunThatFailed) {
   EXPECT_EQ(session.AskBeforeRunning(FleetAction::Check, {0, 1, 2}), "");
 }
 
+// A row's right-click menu runs the selected rows the whole list's action would take: never a
+// delivered camera, and Retry failed only those that failed.
+TEST(FleetSession, TheSelectionRunsOnlyWhatTheListsActionWouldTake) {
+  FleetSession session = FourCameras();
+  EXPECT_EQ(session.RowsFor(FleetAction::RetryFailed, {0, 1, 2, 3}), (std::vector<std::size_t>{}));
+  EXPECT_EQ(session.RowsFor(FleetAction::Start, {3, 1}), (std::vector<std::size_t>{1, 3}));
+  RunThrough(session, FleetAction::Start,
+             {CameraOutcome::Delivered, CameraOutcome::ConnectFailed, CameraOutcome::Delivered,
+              CameraOutcome::Lost});
+  const struct {
+    const char* name;
+    FleetAction action;
+    std::vector<std::size_t> selected, taken;
+  } cases[] = {
+      {"start skips the delivered", FleetAction::Start, {0, 1, 2}, {1}},
+      {"retry takes the failed selected", FleetAction::RetryFailed, {1, 2, 3}, {1, 3}},
+      {"retry of delivered rows only", FleetAction::RetryFailed, {0, 2}, {}},
+      {"nothing selected", FleetAction::Start, {}, {}},
+      {"a row past the list", FleetAction::Start, {1, 9}, {1}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(session.RowsFor(c.action, c.selected), c.taken) << c.name;
+}
+
+// Copied rows paste into a camera list as it is read: its quoting, no header, CRLF line ends.
+TEST(FleetSession, CopiedRowsAreLinesOfACameraList) {
+  FleetSession session;
+  fleet::CameraJob withPort = Job("127.0.0.3", "C:\\펌웨어\\R7Z42P_a, \"new\".bin");
+  withPort.port = 18399;
+  ASSERT_FALSE(session.TakeCameras({Job("127.0.0.2"), withPort}));
+  EXPECT_EQ(session.CsvLines({0}), "127.0.0.2,1,/fw/R7Z42P_a.bin\r\n");
+  EXPECT_EQ(session.CsvLines({0, 1}),
+            "127.0.0.2,1,/fw/R7Z42P_a.bin,\r\n"
+            "127.0.0.3,1,\"C:\\펌웨어\\R7Z42P_a, \"\"new\"\".bin\",18399\r\n");
+  EXPECT_EQ(session.CsvLines({}), "");
+  EXPECT_EQ(session.CsvLines({7}), "");
+}
+
 // However a run ends, every row of it is finished: one that never had its turn is not-started,
 // and Retry failed takes it.
 TEST(FleetSession, ARunThatEndsFinishesEveryRow) {

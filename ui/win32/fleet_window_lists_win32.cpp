@@ -4,12 +4,16 @@
 // After windows.h, which declares what it uses.
 
 #include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
 
 #include "fleet/camera_list.h"
 #include "fleet/report.h"
 #include "platform/utf16.h"
 #include "res/fleet_texts.h"
 #include "ui/win32/fleet_add_camera_win32.h"
+#include "ui/win32/fleet_commands_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
 
 namespace tessaro::ui::win32 {
@@ -45,6 +49,14 @@ std::wstring ChooseFile(HWND owner, bool save, int title, int filter, const wcha
                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
   const BOOL chosen = save ? ::GetSaveFileNameW(&chooser) : ::GetOpenFileNameW(&chooser);
   return chosen ? std::wstring(path) : std::wstring();
+}
+
+// An action's text as its menu shows it, without the key: in the rows' menu it acts on the
+// selection only, which the key does not.
+std::wstring TextWithoutKey(int text) {
+  std::wstring shown = FleetText(text);
+  const auto tab = shown.find(L'\t');
+  return tab == std::wstring::npos ? shown : shown.substr(0, tab);
 }
 
 }  // namespace
@@ -158,6 +170,65 @@ void FleetWindow::RemoveSelected() {
   ListView_SetItemState(m_list.Handle(), -1, 0, LVIS_SELECTED);
   m_list.Reset();
   UpdateActions();
+}
+
+void FleetWindow::ShowRowMenu(POINT where) {
+  const std::vector<std::size_t> selected = m_list.SelectedRows();
+  if (selected.empty()) return;
+  if (where.x == -1 && where.y == -1) {
+    // From the keyboard (Shift+F10, the menu key): below the focused row.
+    RECT row{};
+    const int focused = ListView_GetNextItem(m_list.Handle(), -1, LVNI_FOCUSED);
+    ListView_GetItemRect(m_list.Handle(), focused >= 0 ? focused : static_cast<int>(selected[0]),
+                         &row, LVIR_LABEL);
+    where = {row.left, row.bottom};
+    ::ClientToScreen(m_list.Handle(), &where);
+  }
+  HMENU menu = ::CreatePopupMenu();
+  if (menu == nullptr) return;
+  const auto item = [&](UINT command, int text, bool enabled) {
+    ::AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command,
+                  TextWithoutKey(text).c_str());
+  };
+  const bool idle = !IsBusy();
+  item(ID_ROWS_START, InfoOf(FleetAction::Start).text,
+       idle && !m_session.RowsFor(FleetAction::Start, selected).empty());
+  item(ID_ROWS_RETRY, InfoOf(FleetAction::RetryFailed).text,
+       idle && !m_session.RowsFor(FleetAction::RetryFailed, selected).empty());
+  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  item(ID_REMOVE, InfoOf(FleetAction::Remove).text, m_session.Enabled(FleetAction::Remove, true));
+  item(ID_ROWS_COPY, res::IDS_COPY_CSV_LINES, true);
+  // The command comes back as WM_COMMAND, as the window's own menu's do.
+  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, where.x, where.y, 0,
+                   m_window, nullptr);
+  ::DestroyMenu(menu);
+}
+
+void FleetWindow::CopySelected() {
+  const std::wstring text = platform::WidenUtf8(m_session.CsvLines(m_list.SelectedRows()));
+  if (text.empty() || !::OpenClipboard(m_window)) return;
+  ::EmptyClipboard();
+  // The clipboard owns the memory once SetClipboardData takes it.
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (void* target = ::GlobalLock(memory)) {
+      std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(target));
+      ::GlobalUnlock(memory);
+      if (::SetClipboardData(CF_UNICODETEXT, memory) == nullptr) ::GlobalFree(memory);
+    } else {
+      ::GlobalFree(memory);
+    }
+  }
+  ::CloseClipboard();
+}
+
+void FleetWindow::OnDropFiles(HDROP drop) {
+  // The first file dropped; a list is one file.
+  const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring path(length, L'\0');
+  if (length > 0) ::DragQueryFileW(drop, 0, path.data(), length + 1);
+  ::DragFinish(drop);
+  if (!path.empty() && !IsBusy()) OpenCsv(path);
 }
 
 void FleetWindow::OfferLeftRuns() {
