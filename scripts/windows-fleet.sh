@@ -231,6 +231,26 @@ else
   status=1
 fi
 
+# ---- Save dialogs open in the list's folder with a name after it; a list is saved for Excel ----
+# The list is the one just saved as menu-removed.csv: Ctrl+S and Enter take the suggestion.
+suggested_report="$folder/menu-removed-report.json"
+key ctrl+s
+# The dialog is inside wine's desktop, out of xdotool's sight: Enter until the report is there
+# (an Enter before the dialog opened does nothing in the list).
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  key Return
+  wait_until 2 test -s "$suggested_report" && break
+done
+lines=$(grep -c . "$folder/menu-removed.csv")
+if [ -s "$suggested_report" ] && [ "$(head -c 3 "$folder/menu-removed.csv" | od -An -tx1 | tr -d ' ')" = efbbbf ] &&
+  [ "$(grep -c $'\r$' "$folder/menu-removed.csv")" -eq "$lines" ]; then
+  echo "$target tessaro-fleet.exe: Save report opened beside the list with its name; the list saved with a BOM and CRLF"
+else
+  echo "$target tessaro-fleet.exe: FAILED: no $suggested_report from the suggestion, or the list has no BOM or CRLF"
+  ls "$folder"
+  status=1
+fi
+
 # ---- Alt+J and Alt+P reach their boxes: one camera at a time, the port typed whole ----
 # Four stand-ins on 127.0.0.12-15 on a port of their own; Stop twice while the first is sent to
 # (its Load's pause is 2 s) and the others wait, then Retry failed: every camera must end with

@@ -141,6 +141,28 @@ std::string FleetSession::CsvLines(const std::vector<std::size_t>& rows) const {
   return lines;
 }
 
+FleetSession::SaveSuggestion FleetSession::SuggestSave(FleetAction action) const {
+  // Either separator: a window on Windows hands its paths over as Windows writes them.
+  const auto slash = m_listPath.find_last_of("/\\");
+  const std::string folder =
+      slash == std::string::npos ? std::string() : m_listPath.substr(0, slash);
+  const std::string file = m_listPath.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (action == FleetAction::SaveCsv) return {folder, file.empty() ? "cameras.csv" : file};
+  const auto dot = file.find_last_of('.');
+  const std::string stem = file.substr(0, dot == 0 ? file.size() : dot);
+  return {folder, stem.empty() ? "report.json" : stem + "-report.json"};
+}
+
+std::string FleetSession::ListFileText() const {
+  const std::string list = fleet::FormatBatch(Jobs());
+  std::string text = "\xEF\xBB\xBF";
+  for (const char c : list) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return text;
+}
+
 std::vector<fleet::CameraJob> FleetSession::Scanned(const std::vector<platform::Ipv4Address>& found,
                                                     const std::string& channelText,
                                                     const std::string& path) const {

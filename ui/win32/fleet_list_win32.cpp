@@ -199,7 +199,8 @@ void FleetList::GetInfoTip(NMLVGETINFOTIPW* tip) const {
                       platform::WidenUtf8(m_session.Rows()[index].job.path);
   text.resize(std::min(text.size(), static_cast<std::size_t>(tip->cchTextMax - 1)));
   // Without LVGIT_UNFOLDED the list already holds the item's own text: the tip follows it.
-  std::wstring shown = (tip->dwFlags & LVGIT_UNFOLDED) ? std::wstring() : std::wstring(tip->pszText);
+  std::wstring shown =
+      (tip->dwFlags & LVGIT_UNFOLDED) ? std::wstring() : std::wstring(tip->pszText);
   if (!shown.empty()) shown += L"\r\n";
   shown += text;
   shown.resize(std::min(shown.size(), static_cast<std::size_t>(tip->cchTextMax - 1)));

@@ -31,9 +31,14 @@ std::wstring FileFilter(int text) {
   return filter;
 }
 
-// The common file dialog; empty when cancelled.
-std::wstring ChooseFile(HWND owner, bool save, int title, int filter, const wchar_t* extension) {
+// The common file dialog; empty when cancelled. A Save dialog opens where the session suggests,
+// with its name in the box.
+std::wstring ChooseFile(HWND owner, bool save, int title, int filter, const wchar_t* extension,
+                        const FleetSession::SaveSuggestion& suggestion = {}) {
   wchar_t path[MAX_PATH * 4] = L"";
+  const std::wstring name = platform::WidenUtf8(suggestion.name);
+  const std::wstring folder = platform::WidenUtf8(suggestion.folder);
+  if (name.size() < std::size(path)) std::copy(name.begin(), name.end(), path);
   const std::wstring titleText = FleetText(title);
   const std::wstring filterText = FileFilter(filter);
   OPENFILENAMEW chooser{};
@@ -44,6 +49,7 @@ std::wstring ChooseFile(HWND owner, bool save, int title, int filter, const wcha
   chooser.lpstrFile = path;
   chooser.nMaxFile = static_cast<DWORD>(std::size(path));
   chooser.lpstrTitle = titleText.c_str();
+  if (!folder.empty()) chooser.lpstrInitialDir = folder.c_str();
   chooser.lpstrDefExt = extension;
   chooser.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY |
                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
@@ -83,14 +89,14 @@ void FleetWindow::ChooseCsv() {
 }
 
 void FleetWindow::SaveCsv() {
-  const std::wstring path =
-      ChooseFile(m_window, true, res::IDS_SAVE_CSV, res::IDS_FILTER_CSV, L"csv");
+  const std::wstring path = ChooseFile(m_window, true, res::IDS_SAVE_CSV, res::IDS_FILTER_CSV,
+                                       L"csv", m_session.SuggestSave(FleetAction::SaveCsv));
   if (path.empty()) return;
   const std::string utf8 = platform::NarrowToUtf8(path);
   std::string error;
   if (const auto refusal = m_session.OutputRefusal(utf8))
     error = *refusal;
-  else if (fleet::WriteReport(utf8, fleet::FormatBatch(m_session.Jobs()), error))
+  else if (fleet::WriteReport(utf8, m_session.ListFileText(), error))
     m_session.ListOpenedFrom(utf8);
   if (!error.empty()) ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(error)));
 }
@@ -105,8 +111,8 @@ void FleetWindow::WriteReportTo(const std::wstring& path) {
 }
 
 void FleetWindow::SaveReport() {
-  const std::wstring path =
-      ChooseFile(m_window, true, res::IDS_SAVE_REPORT, res::IDS_FILTER_REPORT, L"json");
+  const std::wstring path = ChooseFile(m_window, true, res::IDS_SAVE_REPORT, res::IDS_FILTER_REPORT,
+                                       L"json", m_session.SuggestSave(FleetAction::SaveReport));
   if (path.empty()) return;
   if (const auto refusal = m_session.OutputRefusal(platform::NarrowToUtf8(path))) {
     ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(*refusal)));
