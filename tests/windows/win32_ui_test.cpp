@@ -5,6 +5,7 @@
 #include <windows.h>
 // After windows.h, which declares what they use.
 #include <commctrl.h>
+#include <shlobj.h>  // DROPFILES
 #include <gtest/gtest.h>
 #include <uxtheme.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_dir.h"
 #include "platform/utf16.h"
 #include "res/dialog_templates.h"
 #include "res/fleet_texts.h"
@@ -21,6 +23,7 @@
 #include "ui/win32/fleet_list_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
 #include "ui/win32/fleet_toolbar_win32.h"
+#include "ui/win32/fleet_window_win32.h"
 #include "ui/win32/upload_dialog_win32.h"
 
 namespace tessaro::ui::win32 {
@@ -422,12 +425,7 @@ class ListOnAWindow {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
     ::InitCommonControlsEx(&controls);
     WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-      auto* self = reinterpret_cast<ListOnAWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-      if (message == WM_NOTIFY && self != nullptr)
-        return self->list.OnNotify(reinterpret_cast<NMHDR*>(lParam));
-      return ::DefWindowProcW(window, message, wParam, lParam);
-    };
+    windowClass.lpfnWndProc = Proc;
     windowClass.hInstance = ::GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"TessaroListTest";
     ::RegisterClassW(&windowClass);
@@ -464,6 +462,14 @@ class ListOnAWindow {
   bool created = false;
 
  private:
+  // A named CALLBACK: the 32-bit build's window procedures are stdcall, which a lambda is not.
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<ListOnAWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NOTIFY && self != nullptr)
+      return self->list.OnNotify(reinterpret_cast<NMHDR*>(lParam));
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+
   HWND m_parent = nullptr;
 };
 
@@ -512,6 +518,44 @@ TEST(FleetList, ADryRunShowsEachFilesModelAndSha256) {
   for (const auto& cell : cells)
     EXPECT_EQ(window.Cell(cell.row, cell.column), cell.shown) << cell.name;
   EXPECT_EQ(ShortSha256(built.fileSha256).size(), 12u);
+}
+
+// ---- The fleet window ----
+
+// A CSV file dropped on the fleet window (from Explorer, as WM_DROPFILES) opens as its list.
+TEST(FleetWindow, ACsvDroppedOnTheWindowOpensAsItsList) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  tessaro::testing::TempDir dir;
+  dir.Write("현장/R7Z42P_a.bin", tessaro::testing::PatternBytes(100));
+  const std::string text =
+      "ip,channel,file\r\n127.0.0.2,1,R7Z42P_a.bin\r\n127.0.0.3,1,R7Z42P_a.bin\r\n";
+  const std::wstring path =
+      platform::WidenUtf8(dir.Write("현장/fleet.csv", {text.begin(), text.end()}));
+  {
+    FleetWindow window(::GetModuleHandleW(nullptr));
+    ASSERT_TRUE(window.Create(SW_HIDE));
+    HWND list = ::GetDlgItem(window.Handle(), 100);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ListView_GetItemCount(list), 0);
+    // What Explorer hands over: DROPFILES, then each path and its NUL, then one NUL more.
+    const std::size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+    HGLOBAL drop = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    ASSERT_NE(drop, nullptr);
+    auto* files = static_cast<DROPFILES*>(::GlobalLock(drop));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::copy(path.begin(), path.end(), reinterpret_cast<wchar_t*>(files + 1));
+    ::GlobalUnlock(drop);
+    // The window takes the handle and frees it (DragFinish).
+    ::SendMessageW(window.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    EXPECT_EQ(ListView_GetItemCount(list), 2);
+    ::DestroyWindow(window.Handle());
+  }
+  // The window ends its program when destroyed; this one goes on with the other tests.
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
 }
 
 }  // namespace
