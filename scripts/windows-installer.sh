@@ -8,7 +8,8 @@
 #     and the user's PATH as it was.
 #   scripts/windows-installer.sh both VERSION
 #     both installers on one 64-bit prefix: each copy has its own folder, Start-menu folder and
-#     Apps & features entry ("Tessaro", "Tessaro (32-bit)"); removing either leaves the other's.
+#     Apps & features entry ("Tessaro", "Tessaro (32-bit)") and PATH entry; removing either leaves
+#     the other's.
 #   scripts/windows-installer.sh upgrade VERSION
 #     the 64-bit installer run by hand over an installed copy on Xvfb (TESSARO_DISPLAYS as in
 #     scripts/lib.sh): its title names its version, it names both versions before its first
@@ -110,6 +111,13 @@ user_path() {
     sed -n 's/^ *Path *REG_[A-Z_]* *//p'
 }
 
+# Where TARGET's copy is installed, as Windows writes it (its Apps & features entry).
+install_location() {
+  copy_of "$1"
+  "$registry_wine" reg query "$key" /v InstallLocation 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *InstallLocation *REG_SZ *//p'
+}
+
 # What a prompt started after the install finds as tessaro-cli (a new wineserver reads the
 # user's environment from the registry again).
 cli_from_prompt() {  # target
@@ -126,8 +134,7 @@ case "$mode" in
     settle
     install_silently "$mode" /ADDTOPATH
     check_installed "$mode"
-    location=$("$registry_wine" reg query "$key" /v InstallLocation 2>/dev/null | tr -d '\r' |
-      sed -n 's/^ *InstallLocation *REG_SZ *//p')
+    location=$(install_location "$mode")
     [ "$(user_path)" = "$own_entry;$location" ] ||
       fail "the user's PATH is '$(user_path)', not '$own_entry;$location'"
     [ "$(cli_from_prompt "$mode")" = "tessaro-cli $version" ] ||
@@ -142,17 +149,24 @@ case "$mode" in
   both)
     for first in win64 win32; do
       other=$([ "$first" = win64 ] && echo win32 || echo win64)
-      install_silently win64
-      install_silently win32
+      install_silently win64 /ADDTOPATH
+      install_silently win32 /ADDTOPATH
       check_installed win64
       check_installed win32
+      [ "$(user_path)" = "$(install_location win64);$(install_location win32)" ] ||
+        fail "with both on the PATH it is '$(user_path)'"
+      other_location=$(install_location "$other")
       uninstall_silently "$first"
       check_removed "$first"
       check_installed "$other"
+      # Removing one copy takes only its own folder off the PATH.
+      [ "$(user_path)" = "$other_location" ] ||
+        fail "after removing $first the user's PATH is '$(user_path)', not '$other_location'"
       uninstall_silently "$other"
       check_removed "$other"
+      [ -z "$(user_path)" ] || fail "with neither installed the user's PATH is '$(user_path)'"
     done
-    summary="both on one machine, side by side; removing either keeps the other's files, Start menu and Apps & features entry"
+    summary="both on one machine, side by side; removing either keeps the other's files, Start menu, Apps & features entry and PATH entry"
     ;;
   upgrade)
     install_silently win64
