@@ -16,6 +16,8 @@ endif()
 set(CPACK_NSIS_DEFINES
     "${tessaro_nsis_target}!define TESSARO_REGISTRY_KEY '${tessaro_installed_name}'
 !define TESSARO_DISPLAY_NAME '${tessaro_installed_name}'
+!define TESSARO_SETUP_NAME 'tessaro-${PROJECT_VERSION}-${TESSARO_WINDOWS_ARCH}-setup'
+!define TESSARO_COPYRIGHT 'Copyright (C) 2026 Tessaro developers'
 !include '${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsh'")
 # Each installer's own Program Files: a 64-bit installer's $PROGRAMFILES is the 64-bit folder (its
 # $PROGRAMFILES64 gave "Program Files (x86)" under wine).
@@ -57,10 +59,13 @@ set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/res/icons/tessaro.ico)
 # An upgrade replaces the files in place (packaging/windows/installer.nsh asks first): removing the
 # old copy before the wizard left nothing installed when the wizard was then cancelled.
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL OFF)
+# The install folder goes on the user's PATH from installer.nsh: CPack's own option adds a "bin"
+# folder below it, which this layout does not have.
 set(CPACK_NSIS_MODIFY_PATH OFF)
 # Apps & features' numbers as numbers, the install folder and a quiet uninstall; no Uninstall
 # shortcut beside the programs.
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro TessaroAppsEntry")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro TessaroRemoveFromPath")
 if(TARGET tessaro-fleet)
   set(CPACK_NSIS_MUI_FINISHPAGE_RUN tessaro-fleet.exe)  # "Run Tessaro Fleet" on the last page
 endif()

@@ -8,7 +8,7 @@ namespace {
 
 // The Korean texts are those of the Qt fleet window's translation. A file filter is a list of
 // name and pattern pairs, separated by '|', which the window turns into the NULs Windows wants.
-constexpr std::array<FleetText, 116> kTexts{{
+constexpr std::array<FleetText, 119> kTexts{{
     {IDS_FLEET_TITLE, "Tessaro fleet", "Tessaro 다중 카메라"},
     {IDS_FLEET_TITLE_RUNNING, "Tessaro fleet (running)", "Tessaro 다중 카메라 (실행 중)"},
     {IDS_MENU_FILE, "&File", "파일(&F)"},
@@ -143,6 +143,9 @@ constexpr std::array<FleetText, 116> kTexts{{
     {IDS_MESSAGE_CANNOT_READ, "Can't Read  %1", "%1 파일을 읽을 수 없습니다"},
     {IDS_MESSAGE_TOO_LARGE, "Too Large to Send  %1", "%1 파일이 너무 커서 보낼 수 없습니다"},
     {IDS_MESSAGE_CONNECTION_CLOSED, "Network connection is closed.", "네트워크 연결이 끊어졌습니다."},
+    {IDS_COLUMN_MODEL, "Model", "모델"},
+    {IDS_COLUMN_SHA256, "SHA-256", "SHA-256"},
+    {IDS_COPY_CSV_LINES, "&Copy as CSV lines", "CSV 줄로 복사(&C)"},
 }};
 
 }  // namespace

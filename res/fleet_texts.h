@@ -126,6 +126,9 @@ enum FleetTextId : int {
   IDS_MESSAGE_CANNOT_READ,
   IDS_MESSAGE_TOO_LARGE,
   IDS_MESSAGE_CONNECTION_CLOSED,
+  IDS_COLUMN_MODEL,
+  IDS_COLUMN_SHA256,
+  IDS_COPY_CSV_LINES,  // the list's right-click menu: the selected rows as lines of a camera list
 };
 
 struct FleetText {

@@ -5,7 +5,8 @@
 # Ctrl+S saves the report through the common file dialog, and the report must say "delivered"
 # for all three. Then Scan finds a fourth stand-in on 127.0.0.5, and F5 sends to it alone; Ins
 # adds a camera and Del removes it, Ctrl+Shift+S saves the list each time, and Ctrl+O opens one
-# of them again. Stop twice then Retry failed; and the technician's round of the Qt window's
+# of them again, and the rows' right-click menu copies a row and removes one. Stop twice then
+# Retry failed; and the technician's round of the Qt window's
 # test: Check, Retry failed, F5, Save report mid-run, close.
 # Screenshots go to build-wine-e2e/fleet-*.png.
 set -euo pipefail
@@ -204,6 +205,49 @@ if cmp -s "$folder/added.csv" "$folder/reopened.csv"; then
 else
   echo "$target tessaro-fleet.exe: FAILED: the list opened with Ctrl+O saves back differently"
   diff "$folder/added.csv" "$folder/reopened.csv" || true
+  status=1
+fi
+
+# ---- The rows' right-click menu (Shift+F10): Copy gives the row as a line of the list, Remove ----
+# The list just opened is the one saved in added.csv: its first camera's line is the copy's.
+printf 'nothing copied' | xclip -selection clipboard 2>/dev/null
+clipboard_changed() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "nothing copied" ]; }
+key Home shift+F10
+shot row-menu
+key c  # &Copy as CSV lines
+wait_until 10 clipboard_changed || true
+# Wine hands the text to X with LF line ends; the CRLF the window puts there is tested in-process.
+copied=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
+key End shift+F10
+key r  # &Remove
+save_csv "$folder/menu-removed.csv"
+if [ "$copied" = "$(sed -n 2p "$folder/added.csv" | tr -d '\r')" ] &&
+  [ "$(grep -c "^127" "$folder/menu-removed.csv")" -eq 4 ] &&
+  ! grep -q "^127.0.0.9," "$folder/menu-removed.csv"; then
+  echo "$target tessaro-fleet.exe: the rows' menu copied the first row as its list line and removed the last"
+else
+  echo "$target tessaro-fleet.exe: FAILED: the rows' menu copied '$copied' or did not remove the last row"
+  cat "$folder/menu-removed.csv" 2>/dev/null || true
+  status=1
+fi
+
+# ---- Save dialogs open in the list's folder with a name after it; a list is saved for Excel ----
+# The list is the one just saved as menu-removed.csv: Ctrl+S and Enter take the suggestion.
+suggested_report="$folder/menu-removed-report.json"
+key ctrl+s
+# The dialog is inside wine's desktop, out of xdotool's sight: Enter until the report is there
+# (an Enter before the dialog opened does nothing in the list).
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  key Return
+  wait_until 2 test -s "$suggested_report" && break
+done
+lines=$(grep -c . "$folder/menu-removed.csv")
+if [ -s "$suggested_report" ] && [ "$(head -c 3 "$folder/menu-removed.csv" | od -An -tx1 | tr -d ' ')" = efbbbf ] &&
+  [ "$(grep -c $'\r$' "$folder/menu-removed.csv")" -eq "$lines" ]; then
+  echo "$target tessaro-fleet.exe: Save report opened beside the list with its name; the list saved with a BOM and CRLF"
+else
+  echo "$target tessaro-fleet.exe: FAILED: no $suggested_report from the suggestion, or the list has no BOM or CRLF"
+  ls "$folder"
   status=1
 fi
 

@@ -2,14 +2,18 @@
 # Tests the Windows installers (dist/tessaro-VERSION-TARGET-setup.exe) under wine, each case in
 # a wine prefix of its own:
 #   scripts/windows-installer.sh win64|win32 VERSION
-#     a silent install: the installed tessaro-cli.exe --version, the Start-menu entries, the
-#     uninstaller's entry in Apps & features; a silent uninstall, and all of them gone.
+#     a silent install with /ADDTOPATH: the installed tessaro-cli.exe --version, the Start-menu
+#     entries, the uninstaller's entry in Apps & features, the install folder at the end of the
+#     user's PATH and tessaro-cli found there from a prompt; a silent uninstall, all of them gone
+#     and the user's PATH as it was.
 #   scripts/windows-installer.sh both VERSION
 #     both installers on one 64-bit prefix: each copy has its own folder, Start-menu folder and
-#     Apps & features entry ("Tessaro", "Tessaro (32-bit)"); removing either leaves the other's.
+#     Apps & features entry ("Tessaro", "Tessaro (32-bit)") and PATH entry; removing either leaves
+#     the other's.
 #   scripts/windows-installer.sh upgrade VERSION
 #     the 64-bit installer run by hand over an installed copy on Xvfb (TESSARO_DISPLAYS as in
-#     scripts/lib.sh): it names both versions before its first page, and Cancel there leaves
+#     scripts/lib.sh): its title names its version, it names both versions before its first
+#     page, and Cancel there leaves
 #     the installed copy working. The installed copy is made to look older by its registered
 #     version, which is what the installer reads.
 set -euo pipefail
@@ -48,9 +52,11 @@ copy_of() {
   fi
 }
 
-install_silently() {  # target
-  "$(wine_for "$1")" "dist/tessaro-$version-$1-setup.exe" /S 2>>"$log" ||
-    fail "the silent install of $1 exits $? ($log)"
+install_silently() {  # target [option...]
+  local target=$1
+  shift
+  "$(wine_for "$target")" "dist/tessaro-$version-$target-setup.exe" /S "$@" 2>>"$log" ||
+    fail "the silent install of $target exits $? ($log)"
   settle
 }
 
@@ -99,28 +105,68 @@ check_removed() {  # target
   fi
 }
 
+# The user's own PATH as the registry holds it (empty when there is none).
+user_path() {
+  "$registry_wine" reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *Path *REG_[A-Z_]* *//p'
+}
+
+# Where TARGET's copy is installed, as Windows writes it (its Apps & features entry).
+install_location() {
+  copy_of "$1"
+  "$registry_wine" reg query "$key" /v InstallLocation 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *InstallLocation *REG_SZ *//p'
+}
+
+# What a prompt started after the install finds as tessaro-cli (a new wineserver reads the
+# user's environment from the registry again).
+cli_from_prompt() {  # target
+  "$(wine_for "$1")" cmd /c tessaro-cli --version 2>/dev/null | tr -d '\r'
+}
+
 case "$mode" in
   win32 | win64)
-    install_silently "$mode"
+    # An entry of the user's own, which the installer keeps before its folder and the
+    # uninstaller leaves.
+    own_entry='C:\Tools'
+    "$registry_wine" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$own_entry" /f \
+      >/dev/null 2>&1
+    settle
+    install_silently "$mode" /ADDTOPATH
     check_installed "$mode"
+    location=$(install_location "$mode")
+    [ "$(user_path)" = "$own_entry;$location" ] ||
+      fail "the user's PATH is '$(user_path)', not '$own_entry;$location'"
+    [ "$(cli_from_prompt "$mode")" = "tessaro-cli $version" ] ||
+      fail "a prompt does not find tessaro-cli on the PATH"
     uninstall_silently "$mode"
     check_removed "$mode"
-    summary="silent install, tessaro-cli $version, Start menu, Apps & features, silent uninstall"
+    [ "$(user_path)" = "$own_entry" ] || fail "after the uninstall the user's PATH is '$(user_path)'"
+    settle
+    [ -z "$(cli_from_prompt "$mode")" ] || fail "a prompt still finds tessaro-cli after the uninstall"
+    summary="silent install, tessaro-cli $version, Start menu, Apps & features, the user's PATH added and removed, silent uninstall"
     ;;
   both)
     for first in win64 win32; do
       other=$([ "$first" = win64 ] && echo win32 || echo win64)
-      install_silently win64
-      install_silently win32
+      install_silently win64 /ADDTOPATH
+      install_silently win32 /ADDTOPATH
       check_installed win64
       check_installed win32
+      [ "$(user_path)" = "$(install_location win64);$(install_location win32)" ] ||
+        fail "with both on the PATH it is '$(user_path)'"
+      other_location=$(install_location "$other")
       uninstall_silently "$first"
       check_removed "$first"
       check_installed "$other"
+      # Removing one copy takes only its own folder off the PATH.
+      [ "$(user_path)" = "$other_location" ] ||
+        fail "after removing $first the user's PATH is '$(user_path)', not '$other_location'"
       uninstall_silently "$other"
       check_removed "$other"
+      [ -z "$(user_path)" ] || fail "with neither installed the user's PATH is '$(user_path)'"
     done
-    summary="both on one machine, side by side; removing either keeps the other's files, Start menu and Apps & features entry"
+    summary="both on one machine, side by side; removing either keeps the other's files, Start menu, Apps & features entry and PATH entry"
     ;;
   upgrade)
     install_silently win64
@@ -136,8 +182,8 @@ case "$mode" in
     WINEDEBUG=trace+msgbox "$(wine_for win64)" explorer /desktop=Setup,800x600 \
       "dist/tessaro-$version-win64-setup.exe" 2>"$prompt_log" &
     setup_pid=$!
-    timeout 60 xdotool search --sync --onlyvisible --name "Tessaro Setup" >/dev/null ||
-      fail "no prompt within 60 s"
+    timeout 60 xdotool search --sync --onlyvisible --name "^Tessaro $version Setup\$" >/dev/null ||
+      fail "no prompt titled 'Tessaro $version Setup' within 60 s"
     import -window root "build-wine-e2e/installer-upgrade-prompt.png"
     if ! grep -q "0\.9\.0 is installed" "$prompt_log" ||
       ! grep -qF "Tessaro $version in its place" "$prompt_log"; then
@@ -154,7 +200,7 @@ case "$mode" in
     check_installed win64
     uninstall_silently win64
     check_removed win64
-    summary="an upgrade names both versions, and Cancel on its first page keeps the installed copy working"
+    summary="the title names the version, an upgrade names both versions, and Cancel on its first page keeps the installed copy working"
     ;;
   *)
     echo "usage: $0 win64|win32|both|upgrade VERSION" >&2

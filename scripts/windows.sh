@@ -111,13 +111,35 @@ for target in "${tested[@]}"; do
   fi
 done
 
-# ---- resources: a version and icon 128 in every program; the dialogs from the templates ----
+# ---- resources: a version, a manifest and icon 128 in every program; the dialogs from the templates ----
+# One string of a program's version resource: its UTF-16 read as lines, the value after the key.
+version_string() {  # file key
+  wrestool -x --raw --type=16 "$1" | iconv -f utf-16le -t utf-8 | tr '\0' '\n' | grep -v '^$' |
+    awk -v key="$2" 'index($0, key) && substr($0, length($0) - length(key) + 1) == key {
+      getline; print; exit }'
+}
 for target in win32 win64; do
   resources_ok=true
+  file_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build-$target/CMakeCache.txt" | sed 's/\./, /g')
   for program in tessaro tessaro-cli tessaro-fleet; do
-    listing=$(wrestool -l "build-$target/bin/$program.exe")
+    file=build-$target/bin/$program.exe
+    listing=$(wrestool -l "$file")
     grep -q -e '--type=16 ' <<<"$listing" && grep -q -e '--type=14 --name=128 ' <<<"$listing" ||
       { echo "$target $program.exe: no version resource or no icon 128"; resources_ok=false; }
+    # The same names in every program's version resource, as Explorer's Details tab shows them.
+    for pair in "CompanyName=Tessaro" "InternalName=$program" "OriginalFilename=$program.exe" \
+      "ProductName=Tessaro" "FileVersion=$file_version"; do
+      value=$(version_string "$file" "${pair%%=*}")
+      [ "$value" = "${pair#*=}" ] ||
+        { echo "$target $program.exe: ${pair%%=*} is '$value', not '${pair#*=}'"; resources_ok=false; }
+    done
+    version_string "$file" LegalCopyright | grep -q '^Copyright (C) [0-9]\{4\} ' ||
+      { echo "$target $program.exe: no LegalCopyright"; resources_ok=false; }
+    # Without asInvoker a 32-bit program's writes under Program Files are silently redirected.
+    manifest=$(wrestool -x --raw --type=24 --name=1 "$file" || true)
+    grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest" &&
+      grep -q '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"' <<<"$manifest" ||
+      { echo "$target $program.exe: no manifest with asInvoker and supportedOS"; resources_ok=false; }
   done
   listing=$(wrestool -l "build-$target/bin/tessaro.exe")
   for resource in '--type=5 --name=100 ' '--type=5 --name=102 ' '--type=6 --name=7 ' \
@@ -132,7 +154,7 @@ for target in win32 win64; do
       { echo "$target tessaro.exe: icon 128 has no 16-colour ${size}x$size image"; resources_ok=false; }
   done
   if $resources_ok; then
-    echo "$target: every program has a version and icon 128; the dialogs, strings and DLGINIT are resources"
+    echo "$target: every program has a version (one naming pattern), a manifest and icon 128; the dialogs, strings and DLGINIT are resources"
   else
     status=1
   fi

@@ -125,6 +125,44 @@ void FleetSession::RemoveRows(std::vector<std::size_t> rows) {
   for (std::size_t i = 0; i < m_rows.size(); ++i) m_rows[i].job.line = static_cast<int>(i + 1);
 }
 
+std::string FleetSession::CsvLines(const std::vector<std::size_t>& rows) const {
+  std::vector<std::size_t> present;
+  for (const std::size_t row : rows)
+    if (row < m_rows.size()) present.push_back(row);
+  const std::string list = fleet::FormatBatch(JobsOf(m_rows, present));
+  std::string lines;
+  // The list's own quoting and columns, without its header line.
+  for (std::size_t start = list.find('\n') + 1; start < list.size();) {
+    const std::size_t end = list.find('\n', start);
+    lines.append(list, start, end - start);
+    lines += "\r\n";
+    start = end + 1;
+  }
+  return lines;
+}
+
+FleetSession::SaveSuggestion FleetSession::SuggestSave(FleetAction action) const {
+  // Either separator: a window on Windows hands its paths over as Windows writes them.
+  const auto slash = m_listPath.find_last_of("/\\");
+  const std::string folder =
+      slash == std::string::npos ? std::string() : m_listPath.substr(0, slash);
+  const std::string file = m_listPath.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (action == FleetAction::SaveCsv) return {folder, file.empty() ? "cameras.csv" : file};
+  const auto dot = file.find_last_of('.');
+  const std::string stem = file.substr(0, dot == 0 ? file.size() : dot);
+  return {folder, stem.empty() ? "report.json" : stem + "-report.json"};
+}
+
+std::string FleetSession::ListFileText() const {
+  const std::string list = fleet::FormatBatch(Jobs());
+  std::string text = "\xEF\xBB\xBF";
+  for (const char c : list) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return text;
+}
+
 std::vector<fleet::CameraJob> FleetSession::Scanned(const std::vector<platform::Ipv4Address>& found,
                                                     const std::string& channelText,
                                                     const std::string& path) const {
@@ -236,6 +274,14 @@ std::vector<std::size_t> FleetSession::RowsFor(FleetAction action) const {
     if (m_rows[i].delivered) continue;
     if (!retry || FailedIn(m_rows[i], *m_lastTask)) rows.push_back(i);
   }
+  return rows;
+}
+
+std::vector<std::size_t> FleetSession::RowsFor(FleetAction action,
+                                               const std::vector<std::size_t>& selected) const {
+  std::vector<std::size_t> rows;
+  for (const std::size_t row : RowsFor(action))
+    if (std::ranges::find(selected, row) != selected.end()) rows.push_back(row);
   return rows;
 }
 

@@ -83,6 +83,9 @@ class FleetSession {
   // otherwise why not, naming the refused camera by its row.
   std::optional<std::string> TakeCameras(const std::vector<fleet::CameraJob>& incoming);
   void RemoveRows(std::vector<std::size_t> rows);
+  // These rows as lines of a camera list, without its header, CRLF-ended as the clipboard and
+  // Windows editors want them.
+  std::string CsvLines(const std::vector<std::size_t>& rows) const;
   // The cameras a scan found that the list does not hold yet, on the run's port.
   std::vector<fleet::CameraJob> Scanned(const std::vector<platform::Ipv4Address>& found,
                                         const std::string& channelText,
@@ -114,6 +117,10 @@ class FleetSession {
   // the rows whose latest run, of the kind that run was, ended without success: after a Check it
   // checks them again, and never uploads to a camera nobody asked to upload to.
   std::vector<std::size_t> RowsFor(FleetAction action) const;
+  // The same among the selected rows only (a row's right-click menu): those of the selection the
+  // whole list's action would take, so a delivered camera is never sent to again from there either.
+  std::vector<std::size_t> RowsFor(FleetAction action,
+                                   const std::vector<std::size_t>& selected) const;
   fleet::FleetTask TaskFor(FleetAction action) const;
   // The rows among them whose frame was cut short (lost): only these may hold part of a frame,
   // so the operator is asked before they are sent to again.
@@ -151,6 +158,16 @@ class FleetSession {
   // firmware file. An output never replaces an input.
   std::optional<std::string> OutputRefusal(const std::string& path) const;
   void ListOpenedFrom(const std::string& path) { m_listPath = path; }
+  // Where a Save dialog opens and the name it offers: the folder of the list opened or saved last
+  // (empty: none yet, the dialog's own choice), the list's own name for Save CSV, and the list's
+  // name with "-report.json" for Save report ("report.json", "cameras.csv" without a list).
+  struct SaveSuggestion {
+    std::string folder, name;
+  };
+  SaveSuggestion SuggestSave(FleetAction action) const;
+  // The list as Save CSV writes it: a UTF-8 BOM and CRLF line ends, so that a spreadsheet on
+  // Windows reads Korean folder names as UTF-8; the list reader takes both.
+  std::string ListFileText() const;
   // The report of every row's latest record. During a run it is asked for once the run ends.
   std::string ReportText() const;
   void ReportSaved() { m_reportUnsaved = false; }

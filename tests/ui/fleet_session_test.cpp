@@ -159,6 +159,88 @@ TEST(FleetSession, RetryRepeatsTheKindOfRunThatFailed) {
   EXPECT_EQ(session.AskBeforeRunning(FleetAction::Check, {0, 1, 2}), "");
 }
 
+// A row's right-click menu runs the selected rows the whole list's action would take: never a
+// delivered camera, and Retry failed only those that failed.
+TEST(FleetSession, TheSelectionRunsOnlyWhatTheListsActionWouldTake) {
+  FleetSession session = FourCameras();
+  EXPECT_EQ(session.RowsFor(FleetAction::RetryFailed, {0, 1, 2, 3}), (std::vector<std::size_t>{}));
+  EXPECT_EQ(session.RowsFor(FleetAction::Start, {3, 1}), (std::vector<std::size_t>{1, 3}));
+  RunThrough(session, FleetAction::Start,
+             {CameraOutcome::Delivered, CameraOutcome::ConnectFailed, CameraOutcome::Delivered,
+              CameraOutcome::Lost});
+  const struct {
+    const char* name;
+    FleetAction action;
+    std::vector<std::size_t> selected, taken;
+  } cases[] = {
+      {"start skips the delivered", FleetAction::Start, {0, 1, 2}, {1}},
+      {"retry takes the failed selected", FleetAction::RetryFailed, {1, 2, 3}, {1, 3}},
+      {"retry of delivered rows only", FleetAction::RetryFailed, {0, 2}, {}},
+      {"nothing selected", FleetAction::Start, {}, {}},
+      {"a row past the list", FleetAction::Start, {1, 9}, {1}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(session.RowsFor(c.action, c.selected), c.taken) << c.name;
+}
+
+// Copied rows paste into a camera list as it is read: its quoting, no header, CRLF line ends.
+TEST(FleetSession, CopiedRowsAreLinesOfACameraList) {
+  FleetSession session;
+  fleet::CameraJob withPort = Job("127.0.0.3", "C:\\펌웨어\\R7Z42P_a, \"new\".bin");
+  withPort.port = 18399;
+  ASSERT_FALSE(session.TakeCameras({Job("127.0.0.2"), withPort}));
+  EXPECT_EQ(session.CsvLines({0}), "127.0.0.2,1,/fw/R7Z42P_a.bin\r\n");
+  EXPECT_EQ(session.CsvLines({0, 1}),
+            "127.0.0.2,1,/fw/R7Z42P_a.bin,\r\n"
+            "127.0.0.3,1,\"C:\\펌웨어\\R7Z42P_a, \"\"new\"\".bin\",18399\r\n");
+  EXPECT_EQ(session.CsvLines({}), "");
+  EXPECT_EQ(session.CsvLines({7}), "");
+}
+
+// A Save dialog opens where the list came from and offers a name after it.
+TEST(FleetSession, SaveDialogsOpenInTheListsFolderWithANameAfterIt) {
+  const struct {
+    const char* name;
+    std::string list;
+    FleetAction action;
+    std::string folder, suggested;
+  } cases[] = {
+      {"no list yet: a list", "", FleetAction::SaveCsv, "", "cameras.csv"},
+      {"no list yet: a report", "", FleetAction::SaveReport, "", "report.json"},
+      {"the list saved again", "/site/north.csv", FleetAction::SaveCsv, "/site", "north.csv"},
+      {"its report beside it", "/site/north.csv", FleetAction::SaveReport, "/site",
+       "north-report.json"},
+      {"a Windows path, Korean", "C:\\현장\\북쪽.v2.csv", FleetAction::SaveReport, "C:\\현장",
+       "북쪽.v2-report.json"},
+      {"a name without extension", "/site/north", FleetAction::SaveReport, "/site",
+       "north-report.json"},
+      {"a name that is all extension", "/site/.csv", FleetAction::SaveReport, "/site",
+       ".csv-report.json"},
+  };
+  for (const auto& c : cases) {
+    FleetSession session;
+    if (!c.list.empty()) session.ListOpenedFrom(c.list);
+    const FleetSession::SaveSuggestion suggestion = session.SuggestSave(c.action);
+    EXPECT_EQ(suggestion.folder, c.folder) << c.name;
+    EXPECT_EQ(suggestion.name, c.suggested) << c.name;
+  }
+}
+
+// A saved list opens in a spreadsheet on Windows with its Korean names intact, and reads back.
+TEST(FleetSession, ASavedListHasABomAndCrlfAndReadsBack) {
+  FleetSession session;
+  ASSERT_FALSE(session.TakeCameras({Job("127.0.0.2", "/현장/R7Z42P_a.bin"), Job("127.0.0.3")}));
+  const std::string text = session.ListFileText();
+  EXPECT_EQ(text,
+            "\xEF\xBB\xBFip,channel,file\r\n127.0.0.2,1,/현장/R7Z42P_a.bin\r\n"
+            "127.0.0.3,1,/fw/R7Z42P_a.bin\r\n");
+  const fleet::CameraList read = fleet::ParseBatch(text, "/");
+  ASSERT_TRUE(std::holds_alternative<std::vector<fleet::CameraJob>>(read));
+  const auto& jobs = std::get<std::vector<fleet::CameraJob>>(read);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0].path, "/현장/R7Z42P_a.bin");
+  EXPECT_EQ(jobs[1].ip, "127.0.0.3");
+}
+
 // However a run ends, every row of it is finished: one that never had its turn is not-started,
 // and Retry failed takes it.
 TEST(FleetSession, ARunThatEndsFinishesEveryRow) {

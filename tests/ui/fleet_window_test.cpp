@@ -276,6 +276,9 @@ void FleetWindowTest::retryFailedSendsExactlyTheFailedRows() {
   const std::string report = (f.dir.Path() / "report.json").string();
   ui::fleetFileDialog()->SetNextFileName(QString::fromStdString(report));
   f.Trigger("actionSaveReport");
+  // The chooser was to open beside the list, on a report named after it.
+  QCOMPARE(ui::fleetFileDialog()->LastSuggested(),
+           QString::fromStdString((f.dir.Path() / "fleet-report.json").string()));
   const fleet::CameraList failed = fleet::ReadFailedFromReport(report);
   QVERIFY(std::holds_alternative<std::vector<fleet::CameraJob>>(failed));
   QStringList failedIps;
@@ -286,6 +289,8 @@ void FleetWindowTest::retryFailedSendsExactlyTheFailedRows() {
   const std::string csv = (f.dir.Path() / "saved.csv").string();
   ui::fleetFileDialog()->SetNextFileName(QString::fromStdString(csv));
   f.Trigger("actionSaveCsv");
+  QCOMPARE(ui::fleetFileDialog()->LastSuggested(),
+           QString::fromStdString((f.dir.Path() / "fleet.csv").string()));
   const fleet::CameraList saved = fleet::ReadBatchFile(csv);
   QVERIFY(std::holds_alternative<std::vector<fleet::CameraJob>>(saved));
   const auto& savedJobs = std::get<std::vector<fleet::CameraJob>>(saved);

@@ -5,6 +5,7 @@
 #include <windows.h>
 // After windows.h, which declares what they use.
 #include <commctrl.h>
+#include <shlobj.h>  // DROPFILES
 #include <gtest/gtest.h>
 #include <uxtheme.h>
 
@@ -13,12 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_dir.h"
 #include "platform/utf16.h"
 #include "res/dialog_templates.h"
 #include "res/fleet_texts.h"
+#include "ui/fleet_session.h"
 #include "ui/win32/dialog_init_win32.h"
+#include "ui/win32/fleet_list_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
 #include "ui/win32/fleet_toolbar_win32.h"
+#include "ui/win32/fleet_window_win32.h"
 #include "ui/win32/upload_dialog_win32.h"
 
 namespace tessaro::ui::win32 {
@@ -409,6 +414,149 @@ TEST(FleetToolBar, NumberBoxesTakeTheirWidestValueAndRefuseWhatIsOutOfRange) {
       const std::wstring range = row.mnemonic == L'P' ? L"1\u201365535" : L"1\u2013256";
       EXPECT_NE(refusal->find(range), std::wstring::npos) << platform::NarrowToUtf8(*refusal);
     }
+  }
+}
+
+// ---- The fleet list ----
+
+// A list on a window of its own that passes the list's notifications to it, as the fleet
+// window does: its owner-data cells are read through the list view, as the operator sees them.
+class ListOnAWindow {
+ public:
+  explicit ListOnAWindow(const FleetSession& session) : list(session) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = Proc;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"TessaroListTest";
+    ::RegisterClassW(&windowClass);
+    m_parent = ::CreateWindowExW(0, L"TessaroListTest", L"", WS_OVERLAPPEDWINDOW, 0, 0, 1200, 300,
+                                 nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (m_parent == nullptr) return;
+    ::SetWindowLongPtrW(m_parent, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    created = list.Create(m_parent, 100) != nullptr;
+    if (created) list.Reset();
+  }
+  ~ListOnAWindow() {
+    if (m_parent) ::DestroyWindow(m_parent);
+  }
+  // The text of `row` under the column titled `title`; "no column" when none is.
+  std::wstring Cell(int row, int title) {
+    const std::wstring wanted = FleetText(title);
+    HWND header = ListView_GetHeader(list.Handle());
+    for (int column = 0; column < Header_GetItemCount(header); ++column) {
+      wchar_t text[128] = L"";
+      LVCOLUMNW entry{};
+      entry.mask = LVCF_TEXT;
+      entry.pszText = text;
+      entry.cchTextMax = static_cast<int>(std::size(text));
+      ListView_GetColumn(list.Handle(), column, &entry);
+      if (wanted != text) continue;
+      wchar_t cell[512] = L"";
+      ListView_GetItemText(list.Handle(), row, column, cell, static_cast<int>(std::size(cell)));
+      return cell;
+    }
+    return L"no column";
+  }
+
+  FleetList list;
+  bool created = false;
+
+ private:
+  // A named CALLBACK: the 32-bit build's window procedures are stdcall, which a lambda is not.
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<ListOnAWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NOTIFY && self != nullptr)
+      return self->list.OnNotify(reinterpret_cast<NMHDR*>(lParam));
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  HWND m_parent = nullptr;
+};
+
+// A dry run fills the Model and SHA-256 columns of the rows it built a frame for.
+TEST(FleetList, ADryRunShowsEachFilesModelAndSha256) {
+  FleetSession session;
+  fleet::CameraJob job;
+  job.ip = "127.0.0.2";
+  job.address = *platform::ParseDottedQuad(job.ip);
+  job.channelText = "1";
+  job.path = "C:\\fw\\R7Z42P_a.bin";
+  fleet::CameraJob other = job;
+  other.ip = "127.0.0.3";
+  other.address = *platform::ParseDottedQuad(other.ip);
+  ASSERT_FALSE(session.TakeCameras({job, other}));
+  ListOnAWindow window(session);
+  ASSERT_TRUE(window.created);
+  EXPECT_EQ(window.Cell(0, res::IDS_COLUMN_MODEL), L"");
+  EXPECT_EQ(window.Cell(0, res::IDS_COLUMN_SHA256), L"");
+
+  std::string why;
+  ASSERT_TRUE(session.BeginRun(FleetAction::DryRun, {0, 1}, why)) << why;
+  fleet::CameraRecord built;
+  built.job = session.Rows()[0].job;
+  built.outcome = fleet::CameraOutcome::DryRun;
+  built.modelCode = 0x2a;
+  built.fileSha256 = std::string(16, 'a') + std::string(48, '0');
+  session.Starting(0);
+  session.Finished(0, built);
+  fleet::CameraRecord notStarted;
+  notStarted.job = session.Rows()[1].job;
+  session.Ended({built, notStarted});
+
+  const struct {
+    const char* name;
+    int row, column;
+    std::wstring shown;
+  } cells[] = {
+      {"model, two hex digits", 0, res::IDS_COLUMN_MODEL, L"0x2a"},
+      {"the hash's first twelve digits", 0, res::IDS_COLUMN_SHA256,
+       platform::WidenUtf8(ShortSha256(built.fileSha256))},
+      {"the file's name only", 0, res::IDS_COLUMN_FILE, L"R7Z42P_a.bin"},
+      {"a row the run did not build: no model", 1, res::IDS_COLUMN_MODEL, L""},
+      {"a row the run did not build: no hash", 1, res::IDS_COLUMN_SHA256, L""},
+  };
+  for (const auto& cell : cells)
+    EXPECT_EQ(window.Cell(cell.row, cell.column), cell.shown) << cell.name;
+  EXPECT_EQ(ShortSha256(built.fileSha256).size(), 12u);
+}
+
+// ---- The fleet window ----
+
+// A CSV file dropped on the fleet window (from Explorer, as WM_DROPFILES) opens as its list.
+TEST(FleetWindow, ACsvDroppedOnTheWindowOpensAsItsList) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  tessaro::testing::TempDir dir;
+  dir.Write("현장/R7Z42P_a.bin", tessaro::testing::PatternBytes(100));
+  const std::string text =
+      "ip,channel,file\r\n127.0.0.2,1,R7Z42P_a.bin\r\n127.0.0.3,1,R7Z42P_a.bin\r\n";
+  const std::wstring path =
+      platform::WidenUtf8(dir.Write("현장/fleet.csv", {text.begin(), text.end()}));
+  {
+    FleetWindow window(::GetModuleHandleW(nullptr));
+    ASSERT_TRUE(window.Create(SW_HIDE));
+    HWND list = ::GetDlgItem(window.Handle(), 100);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ListView_GetItemCount(list), 0);
+    // What Explorer hands over: DROPFILES, then each path and its NUL, then one NUL more.
+    const std::size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+    HGLOBAL drop = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    ASSERT_NE(drop, nullptr);
+    auto* files = static_cast<DROPFILES*>(::GlobalLock(drop));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::copy(path.begin(), path.end(), reinterpret_cast<wchar_t*>(files + 1));
+    ::GlobalUnlock(drop);
+    // The window takes the handle and frees it (DragFinish).
+    ::SendMessageW(window.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    EXPECT_EQ(ListView_GetItemCount(list), 2);
+    ::DestroyWindow(window.Handle());
+  }
+  // The window ends its program when destroyed; this one goes on with the other tests.
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
 }
 

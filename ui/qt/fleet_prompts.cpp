@@ -76,9 +76,11 @@ QString FleetFileDialog::OpenFileName(QWidget* parent, const QString& caption,
 }
 
 QString FleetFileDialog::SaveFileName(QWidget* parent, const QString& caption,
-                                      const QString& filter, const QString& suffix) {
+                                      const QString& filter, const QString& suffix,
+                                      const QString& suggested) {
+  m_lastSuggested = suggested;
   if (auto name = TakeNextFileName()) return *name;
-  QFileDialog dialog(parent, caption, QString(), filter);
+  QFileDialog dialog(parent, caption, suggested, filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(suffix);
   dialog.setOption(QFileDialog::DontUseNativeDialog);

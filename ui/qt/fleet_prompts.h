@@ -36,16 +36,20 @@ class FleetMessageBox {
 class FleetFileDialog {
  public:
   QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter);
+  // `suggested`: the file the chooser opens on, its folder and name (empty: its own choice).
   QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
-                       const QString& suffix);
+                       const QString& suffix, const QString& suggested = QString());
 
   // For tests only: the next chooser is not shown but returns this (empty: cancelled).
   void SetNextFileName(const QString& fileName);
+  // For tests only: the file the last Save chooser was to open on.
+  QString LastSuggested() const { return m_lastSuggested; }
 
  private:
   std::optional<QString> TakeNextFileName();
 
   std::optional<QString> m_nextFileName;
+  QString m_lastSuggested;
 };
 
 // The one file chooser of the process.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -187,9 +188,16 @@ void FleetWindow::ChooseCsv() {
   if (!path.isEmpty()) OpenCsv(path);
 }
 
+QString FleetWindow::Suggested(FleetAction action) const {
+  const FleetSession::SaveSuggestion suggestion = m_session.SuggestSave(action);
+  const QString name = QString::fromStdString(suggestion.name);
+  return suggestion.folder.empty() ? name
+                                   : QDir(QString::fromStdString(suggestion.folder)).filePath(name);
+}
+
 void FleetWindow::SaveCsv() {
-  const QString path =
-      fleetFileDialog()->SaveFileName(this, tr("Save CSV"), tr(CSV_FILTER), QStringLiteral("csv"));
+  const QString path = fleetFileDialog()->SaveFileName(
+      this, tr("Save CSV"), tr(CSV_FILTER), QStringLiteral("csv"), Suggested(FleetAction::SaveCsv));
   if (path.isEmpty()) return;
   if (const auto refusal = m_session.OutputRefusal(path.toStdString())) {
     FleetMessageBox::Show(this, platform::MessageKind::Error,
@@ -198,7 +206,7 @@ void FleetWindow::SaveCsv() {
   }
   // Written beside the target and renamed over it: a list is never left half written.
   QSaveFile file(path);
-  const std::string text = fleet::FormatBatch(m_session.Jobs());
+  const std::string text = m_session.ListFileText();
   if (!file.open(QIODevice::WriteOnly) ||
       file.write(text.data(), static_cast<qint64>(text.size())) !=
           static_cast<qint64>(text.size()) ||
@@ -399,8 +407,9 @@ bool FleetWindow::WriteReportTo(const QString& path) {
 }
 
 void FleetWindow::SaveReport() {
-  const QString path = fleetFileDialog()->SaveFileName(this, tr("Save report"), tr(REPORT_FILTER),
-                                                       QStringLiteral("json"));
+  const QString path =
+      fleetFileDialog()->SaveFileName(this, tr("Save report"), tr(REPORT_FILTER),
+                                      QStringLiteral("json"), Suggested(FleetAction::SaveReport));
   if (path.isEmpty()) return;
   if (const auto refusal = m_session.OutputRefusal(path.toStdString())) {
     FleetMessageBox::Show(this, platform::MessageKind::Error,

@@ -72,6 +72,8 @@ class FleetWindow : public QMainWindow {
 
   void ChooseCsv();
   void SaveCsv();
+  // The file a Save dialog opens on, as the session suggests it.
+  QString Suggested(FleetAction action) const;
   void SaveReport();
   bool WriteReportTo(const QString& path);
   void AddCamera();

@@ -18,6 +18,10 @@ enum FleetCommand : WORD {
   ID_START,
   ID_STOP,
   ID_RETRY,
+  // The list's right-click menu: the selected rows only.
+  ID_ROWS_START = 40101,
+  ID_ROWS_RETRY,
+  ID_ROWS_COPY,
 };
 
 }  // namespace tessaro::ui::win32

@@ -21,6 +21,8 @@ enum Column {
   Port,
   Channel,
   File,
+  Model,
+  Sha256,
   State,
   Acknowledged,
   Rate,
@@ -37,6 +39,7 @@ struct ColumnLayout {
 constexpr ColumnLayout kColumns[ColumnCount] = {
     {res::IDS_COLUMN_ADDRESS, 100, LVCFMT_LEFT}, {res::IDS_COLUMN_PORT, 50, LVCFMT_RIGHT},
     {res::IDS_COLUMN_CHANNEL, 60, LVCFMT_LEFT},  {res::IDS_COLUMN_FILE, 140, LVCFMT_LEFT},
+    {res::IDS_COLUMN_MODEL, 50, LVCFMT_LEFT},    {res::IDS_COLUMN_SHA256, 100, LVCFMT_LEFT},
     {res::IDS_COLUMN_STATE, 100, LVCFMT_LEFT},   {res::IDS_COLUMN_ACKNOWLEDGED, 130, LVCFMT_LEFT},
     {res::IDS_COLUMN_RATE, 60, LVCFMT_RIGHT},    {res::IDS_COLUMN_ATTEMPTS, 60, LVCFMT_RIGHT},
     {res::IDS_COLUMN_MESSAGE, 260, LVCFMT_LEFT},
@@ -49,6 +52,11 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string Folder(const std::string& path) {
+  const auto slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 }  // namespace
 
 HWND FleetList::Create(HWND parent, int id) {
@@ -58,7 +66,9 @@ HWND FleetList::Create(HWND parent, int id) {
       0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
       reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   if (m_list == nullptr) return nullptr;
-  ListView_SetExtendedListViewStyle(m_list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  // Info tips: the file's folder over its row, and text a column cuts short.
+  ListView_SetExtendedListViewStyle(
+      m_list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP | LVS_EX_LABELTIP);
   ::SetWindowTheme(m_list, L"Explorer", nullptr);
   for (int column = 0; column < ColumnCount; ++column) {
     std::wstring title = FleetText(kColumns[column].title);
@@ -114,6 +124,9 @@ LRESULT FleetList::OnNotify(NMHDR* header) {
       return 0;
     case NM_CUSTOMDRAW:
       return OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(header));
+    case LVN_GETINFOTIPW:
+      GetInfoTip(reinterpret_cast<NMLVGETINFOTIPW*>(header));
+      return 0;
     default:
       return 0;
   }
@@ -137,6 +150,16 @@ void FleetList::GetText(NMLVDISPINFOW* info) {
       break;
     case File:
       text = FileName(row.job.path);
+      break;
+    case Model:
+      if (row.modelCode) {
+        char model[16];
+        std::snprintf(model, sizeof model, "0x%02x", *row.modelCode);
+        text = model;
+      }
+      break;
+    case Sha256:
+      text = ShortSha256(row.fileSha256);
       break;
     case State:
       m_text = FleetText(res::IDS_STATE_QUEUED + static_cast<int>(row.state));
@@ -166,19 +189,39 @@ void FleetList::GetText(NMLVDISPINFOW* info) {
   info->item.pszText = m_text.data();
 }
 
+void FleetList::GetInfoTip(NMLVGETINFOTIPW* tip) const {
+  const auto index = static_cast<std::size_t>(tip->iItem);
+  if (index >= m_session.Rows().size() || tip->pszText == nullptr || tip->cchTextMax <= 0) return;
+  // The whole path: the File column shows only the file's name.
+  const std::wstring folder = platform::WidenUtf8(Folder(m_session.Rows()[index].job.path));
+  if (folder.empty()) return;
+  std::wstring text = FleetText(res::IDS_COLUMN_FILE) + L": " +
+                      platform::WidenUtf8(m_session.Rows()[index].job.path);
+  text.resize(std::min(text.size(), static_cast<std::size_t>(tip->cchTextMax - 1)));
+  // Without LVGIT_UNFOLDED the list already holds the item's own text: the tip follows it.
+  std::wstring shown =
+      (tip->dwFlags & LVGIT_UNFOLDED) ? std::wstring() : std::wstring(tip->pszText);
+  if (!shown.empty()) shown += L"\r\n";
+  shown += text;
+  shown.resize(std::min(shown.size(), static_cast<std::size_t>(tip->cchTextMax - 1)));
+  std::copy(shown.begin(), shown.end(), tip->pszText);
+  tip->pszText[shown.size()] = L'\0';
+}
+
 LRESULT FleetList::OnCustomDraw(NMLVCUSTOMDRAW* draw) {
   switch (draw->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
       return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT:
-      return CDRF_NOTIFYSUBITEMDRAW;
-    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+      // The list paints the row, its selection across every cell included; the bar goes on top.
+      return CDRF_NOTIFYPOSTPAINT;
+    case CDDS_ITEMPOSTPAINT: {
       const auto index = static_cast<std::size_t>(draw->nmcd.dwItemSpec);
-      if (draw->iSubItem != Acknowledged || index >= m_session.Rows().size()) return CDRF_DODEFAULT;
+      if (index >= m_session.Rows().size()) return CDRF_DODEFAULT;
       RECT cell{};
       ListView_GetSubItemRect(m_list, static_cast<int>(index), Acknowledged, LVIR_BOUNDS, &cell);
       DrawBar(draw->nmcd.hdc, cell, m_session.Rows()[index].percent);
-      return CDRF_SKIPDEFAULT;
+      return CDRF_DODEFAULT;
     }
     default:
       return CDRF_DODEFAULT;
@@ -186,7 +229,7 @@ LRESULT FleetList::OnCustomDraw(NMLVCUSTOMDRAW* draw) {
 }
 
 void FleetList::DrawBar(HDC dc, RECT cell, int percent) {
-  ::FillRect(dc, &cell, ::GetSysColorBrush(COLOR_WINDOW));
+  // The cell's own background, the selection's when the row is selected, shows around the bar.
   ::InflateRect(&cell, -2, -2);
   RECT fill = cell;
   const std::wstring label = std::to_wstring(percent) + L"%";
@@ -199,6 +242,7 @@ void FleetList::DrawBar(HDC dc, RECT cell, int percent) {
     ::CloseThemeData(theme);
   } else {
     ::DrawEdge(dc, &cell, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    ::FillRect(dc, &cell, ::GetSysColorBrush(COLOR_WINDOW));  // over the list's own text
     fill = cell;
     fill.right = fill.left + (fill.right - fill.left) * percent / 100;
     ::FillRect(dc, &fill, ::GetSysColorBrush(COLOR_HIGHLIGHT));

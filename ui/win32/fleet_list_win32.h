@@ -31,6 +31,7 @@ class FleetList {
 
  private:
   void GetText(NMLVDISPINFOW* info);
+  void GetInfoTip(NMLVGETINFOTIPW* tip) const;
   LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
   void DrawBar(HDC dc, RECT cell, int percent);
 

@@ -4,12 +4,16 @@
 // After windows.h, which declares what it uses.
 
 #include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
 
 #include "fleet/camera_list.h"
 #include "fleet/report.h"
 #include "platform/utf16.h"
 #include "res/fleet_texts.h"
 #include "ui/win32/fleet_add_camera_win32.h"
+#include "ui/win32/fleet_commands_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
 
 namespace tessaro::ui::win32 {
@@ -27,9 +31,14 @@ std::wstring FileFilter(int text) {
   return filter;
 }
 
-// The common file dialog; empty when cancelled.
-std::wstring ChooseFile(HWND owner, bool save, int title, int filter, const wchar_t* extension) {
+// The common file dialog; empty when cancelled. A Save dialog opens where the session suggests,
+// with its name in the box.
+std::wstring ChooseFile(HWND owner, bool save, int title, int filter, const wchar_t* extension,
+                        const FleetSession::SaveSuggestion& suggestion = {}) {
   wchar_t path[MAX_PATH * 4] = L"";
+  const std::wstring name = platform::WidenUtf8(suggestion.name);
+  const std::wstring folder = platform::WidenUtf8(suggestion.folder);
+  if (name.size() < std::size(path)) std::copy(name.begin(), name.end(), path);
   const std::wstring titleText = FleetText(title);
   const std::wstring filterText = FileFilter(filter);
   OPENFILENAMEW chooser{};
@@ -40,11 +49,20 @@ std::wstring ChooseFile(HWND owner, bool save, int title, int filter, const wcha
   chooser.lpstrFile = path;
   chooser.nMaxFile = static_cast<DWORD>(std::size(path));
   chooser.lpstrTitle = titleText.c_str();
+  if (!folder.empty()) chooser.lpstrInitialDir = folder.c_str();
   chooser.lpstrDefExt = extension;
   chooser.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY |
                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
   const BOOL chosen = save ? ::GetSaveFileNameW(&chooser) : ::GetOpenFileNameW(&chooser);
   return chosen ? std::wstring(path) : std::wstring();
+}
+
+// An action's text as its menu shows it, without the key: in the rows' menu it acts on the
+// selection only, which the key does not.
+std::wstring TextWithoutKey(int text) {
+  std::wstring shown = FleetText(text);
+  const auto tab = shown.find(L'\t');
+  return tab == std::wstring::npos ? shown : shown.substr(0, tab);
 }
 
 }  // namespace
@@ -71,14 +89,14 @@ void FleetWindow::ChooseCsv() {
 }
 
 void FleetWindow::SaveCsv() {
-  const std::wstring path =
-      ChooseFile(m_window, true, res::IDS_SAVE_CSV, res::IDS_FILTER_CSV, L"csv");
+  const std::wstring path = ChooseFile(m_window, true, res::IDS_SAVE_CSV, res::IDS_FILTER_CSV,
+                                       L"csv", m_session.SuggestSave(FleetAction::SaveCsv));
   if (path.empty()) return;
   const std::string utf8 = platform::NarrowToUtf8(path);
   std::string error;
   if (const auto refusal = m_session.OutputRefusal(utf8))
     error = *refusal;
-  else if (fleet::WriteReport(utf8, fleet::FormatBatch(m_session.Jobs()), error))
+  else if (fleet::WriteReport(utf8, m_session.ListFileText(), error))
     m_session.ListOpenedFrom(utf8);
   if (!error.empty()) ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(error)));
 }
@@ -93,8 +111,8 @@ void FleetWindow::WriteReportTo(const std::wstring& path) {
 }
 
 void FleetWindow::SaveReport() {
-  const std::wstring path =
-      ChooseFile(m_window, true, res::IDS_SAVE_REPORT, res::IDS_FILTER_REPORT, L"json");
+  const std::wstring path = ChooseFile(m_window, true, res::IDS_SAVE_REPORT, res::IDS_FILTER_REPORT,
+                                       L"json", m_session.SuggestSave(FleetAction::SaveReport));
   if (path.empty()) return;
   if (const auto refusal = m_session.OutputRefusal(platform::NarrowToUtf8(path))) {
     ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(*refusal)));
@@ -158,6 +176,65 @@ void FleetWindow::RemoveSelected() {
   ListView_SetItemState(m_list.Handle(), -1, 0, LVIS_SELECTED);
   m_list.Reset();
   UpdateActions();
+}
+
+void FleetWindow::ShowRowMenu(POINT where) {
+  const std::vector<std::size_t> selected = m_list.SelectedRows();
+  if (selected.empty()) return;
+  if (where.x == -1 && where.y == -1) {
+    // From the keyboard (Shift+F10, the menu key): below the focused row.
+    RECT row{};
+    const int focused = ListView_GetNextItem(m_list.Handle(), -1, LVNI_FOCUSED);
+    ListView_GetItemRect(m_list.Handle(), focused >= 0 ? focused : static_cast<int>(selected[0]),
+                         &row, LVIR_LABEL);
+    where = {row.left, row.bottom};
+    ::ClientToScreen(m_list.Handle(), &where);
+  }
+  HMENU menu = ::CreatePopupMenu();
+  if (menu == nullptr) return;
+  const auto item = [&](UINT command, int text, bool enabled) {
+    ::AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command,
+                  TextWithoutKey(text).c_str());
+  };
+  const bool idle = !IsBusy();
+  item(ID_ROWS_START, InfoOf(FleetAction::Start).text,
+       idle && !m_session.RowsFor(FleetAction::Start, selected).empty());
+  item(ID_ROWS_RETRY, InfoOf(FleetAction::RetryFailed).text,
+       idle && !m_session.RowsFor(FleetAction::RetryFailed, selected).empty());
+  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  item(ID_REMOVE, InfoOf(FleetAction::Remove).text, m_session.Enabled(FleetAction::Remove, true));
+  item(ID_ROWS_COPY, res::IDS_COPY_CSV_LINES, true);
+  // The command comes back as WM_COMMAND, as the window's own menu's do.
+  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, where.x, where.y, 0,
+                   m_window, nullptr);
+  ::DestroyMenu(menu);
+}
+
+void FleetWindow::CopySelected() {
+  const std::wstring text = platform::WidenUtf8(m_session.CsvLines(m_list.SelectedRows()));
+  if (text.empty() || !::OpenClipboard(m_window)) return;
+  ::EmptyClipboard();
+  // The clipboard owns the memory once SetClipboardData takes it.
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (void* target = ::GlobalLock(memory)) {
+      std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(target));
+      ::GlobalUnlock(memory);
+      if (::SetClipboardData(CF_UNICODETEXT, memory) == nullptr) ::GlobalFree(memory);
+    } else {
+      ::GlobalFree(memory);
+    }
+  }
+  ::CloseClipboard();
+}
+
+void FleetWindow::OnDropFiles(HDROP drop) {
+  // The first file dropped; a list is one file.
+  const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring path(length, L'\0');
+  if (length > 0) ::DragQueryFileW(drop, 0, path.data(), length + 1);
+  ::DragFinish(drop);
+  if (!path.empty() && !IsBusy()) OpenCsv(path);
 }
 
 void FleetWindow::OfferLeftRuns() {

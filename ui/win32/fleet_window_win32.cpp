@@ -1,6 +1,8 @@
 #include "ui/win32/fleet_window_win32.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -138,6 +140,7 @@ LRESULT FleetWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return -1;  // CreateWindowEx fails, and Create ends the program
       }
       CreateMenus();
+      ::DragAcceptFiles(m_window, TRUE);
       m_runner = std::make_unique<FleetRunner>(m_window);
       m_scanner = std::make_unique<FleetScanner>(m_window);
       UpdateActions();
@@ -173,6 +176,13 @@ LRESULT FleetWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (header->code == LVN_ITEMCHANGED) UpdateActions();
       return m_list.OnNotify(header);
     }
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wParam) != m_list.Handle()) break;
+      ShowRowMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      return 0;
     case WM_TIMER:
       if (wParam == kProgressTimer) ShowProgress();
       return 0;
@@ -224,13 +234,13 @@ SIZE FleetWindow::MinimumSize() const {
 }
 
 void FleetWindow::PlaceFirstTime() {
-  // Room for the columns at their widths in this font (about 900 pixels at 96 DPI) and a dozen
+  // Room for the columns at their widths in this font (about 1050 pixels at 96 DPI) and a dozen
   // rows, but never more than the work area; centred on it.
   RECT work{};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const SIZE least = MinimumSize();
   const int width =
-      std::min<int>(std::max<int>(Scaled(m_window, 900), least.cx), work.right - work.left);
+      std::min<int>(std::max<int>(Scaled(m_window, 1050), least.cx), work.right - work.left);
   const int height =
       std::min<int>(std::max<int>(Scaled(m_window, 420), least.cy), work.bottom - work.top);
   ::SetWindowPos(m_window, nullptr, work.left + (work.right - work.left - width) / 2,
@@ -283,6 +293,17 @@ void FleetWindow::Layout() {
 }
 
 void FleetWindow::OnCommand(int id) {
+  switch (id) {
+    case ID_ROWS_START:
+      return Run(FleetAction::Start, m_session.RowsFor(FleetAction::Start, m_list.SelectedRows()));
+    case ID_ROWS_RETRY:
+      return Run(FleetAction::RetryFailed,
+                 m_session.RowsFor(FleetAction::RetryFailed, m_list.SelectedRows()));
+    case ID_ROWS_COPY:
+      return CopySelected();
+    default:
+      break;
+  }
   // The keys arrive also while a command is disabled; the menu's state decides.
   if ((::GetMenuState(m_menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) != 0) return;
   if (id < ID_OPEN_CSV || id > ID_RETRY) return;
@@ -362,9 +383,10 @@ void FleetWindow::ShowError(const std::wstring& text) {
 
 // ---- Runs ----
 
-void FleetWindow::Run(FleetAction action) {
+void FleetWindow::Run(FleetAction action) { Run(action, m_session.RowsFor(action)); }
+
+void FleetWindow::Run(FleetAction action, const std::vector<std::size_t>& rows) {
   if (IsBusy() || !ApplySettings()) return;
-  const std::vector<std::size_t> rows = m_session.RowsFor(action);
   // Only a lost camera may hold part of a frame: sending to it again is the operator's call.
   const std::string lost = m_session.AskBeforeRunning(action, rows);
   if (!lost.empty() && !Ask(FleetText(res::IDS_ASK_LOST, platform::WidenUtf8(lost)))) return;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which declares what it uses.
+#include <shellapi.h>
 
 #include <chrono>
 #include <memory>
@@ -78,9 +80,16 @@ class FleetWindow {
   bool TakeCameras(const std::vector<fleet::CameraJob>& incoming);
   void AddCamera();
   void RemoveSelected();
+  // The selected rows' menu at `where` (screen; -1, -1: from the keyboard, at the selection).
+  void ShowRowMenu(POINT where);
+  void CopySelected();
+  // A file dropped on the window opens as the list, as Open CSV would.
+  void OnDropFiles(HDROP drop);
   void Scan();
   void ScanEnded(const std::vector<platform::Ipv4Address>& addresses);
   void Run(FleetAction action);
+  // The action for these rows only.
+  void Run(FleetAction action, const std::vector<std::size_t>& rows);
   // Where the run stands, in the status bar, twice a second.
   void ShowProgress();
   void Stop();
