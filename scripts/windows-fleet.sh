@@ -192,13 +192,17 @@ else
 fi
 
 # ---- Ctrl+O opens a list through the common dialog: the one just saved, saved again unchanged ----
-printf %s "$(windows_path "$folder/added.csv")" | xclip -selection clipboard 2>/dev/null
-key ctrl+o
-sleep 2
-key ctrl+a
-key ctrl+v
-key Return
-sleep 1
+# Ctrl+O, the list's path pasted into the common dialog's file name box. PATH
+open_list() {
+  printf %s "$(windows_path "$1")" | xclip -selection clipboard 2>/dev/null
+  key ctrl+o
+  sleep 2  # the dialog draws inside the wine desktop: no window of its own to wait for
+  key ctrl+a
+  key ctrl+v
+  key Return
+  sleep 1
+}
+open_list "$folder/added.csv"
 save_csv "$folder/reopened.csv"
 if cmp -s "$folder/added.csv" "$folder/reopened.csv"; then
   echo "$target tessaro-fleet.exe: Ctrl+O opened a saved list, which saves back unchanged"
@@ -268,13 +272,7 @@ done
   printf 'ip,channel,file\r\n'
   for camera in 12 13 14 15; do printf '127.0.0.%s,1,R7Z42WRS_fleet\\fw.bin\r\n' "$camera"; done
 } >"$folder/retry.csv"
-printf %s "$(windows_path "$folder/retry.csv")" | xclip -selection clipboard 2>/dev/null
-key ctrl+o
-sleep 2
-key ctrl+a
-key ctrl+v
-key Return
-sleep 1
+open_list "$folder/retry.csv"
 key alt+j ctrl+a
 xdotool type --delay 50 "1"
 key alt+p ctrl+a
@@ -333,13 +331,7 @@ round_ends=("${camsims[@]: -2}")
   printf 'ip,channel,file\r\n'
   for camera in 20 21 22; do printf '127.0.0.%s,1,R7Z42WRS_fleet\\fw.bin\r\n' "$camera"; done
 } >"$folder/round.csv"
-printf %s "$(windows_path "$folder/round.csv")" | xclip -selection clipboard 2>/dev/null
-key ctrl+o
-sleep 2
-key ctrl+a
-key ctrl+v
-key Return
-sleep 1
+open_list "$folder/round.csv"
 key alt+p ctrl+a
 xdotool type --delay 50 "$round_port"
 key alt+r h  # Run > Check
