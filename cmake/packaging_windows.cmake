@@ -54,8 +54,8 @@ set(CPACK_NSIS_PACKAGE_NAME ${tessaro_installed_name})  # also the Start-menu fo
 set(CPACK_NSIS_DISPLAY_NAME ${tessaro_installed_name})
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_INSTALLED_ICON_NAME tessaro.exe)
-set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/res/icons/tessaro.ico)
-set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/res/icons/tessaro.ico)
+set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/res/icons/tessaro-large.ico)
+set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/res/icons/tessaro-large.ico)
 # An upgrade replaces the files in place (packaging/windows/installer.nsh asks first): removing the
 # old copy before the wizard left nothing installed when the wizard was then cancelled.
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL OFF)

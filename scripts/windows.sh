@@ -146,15 +146,24 @@ for target in win32 win64; do
     '--type=240 --name=102 '; do
     grep -q -e "$resource" <<<"$listing" || { echo "$target tessaro.exe: no $resource"; resources_ok=false; }
   done
-  # Icon 128 holds its 32x32 and 16x16 images in 16 colours.
+  # The dialog's icon 128 holds its 32x32 and 16x16 images in 16 colours; the fleet window's and
+  # tessaro-cli's hold full-colour ones up to 256x256, as Explorer and a high-DPI screen ask for.
   wrestool -x --type=14 --name=128 "build-$target/bin/tessaro.exe" >"$work/icon-$target.ico"
   icons=$(icotool -l "$work/icon-$target.ico" || true)
   for size in 32 16; do
     grep -q -e "--width=$size --height=$size --bit-depth=4 " <<<"$icons" ||
       { echo "$target tessaro.exe: icon 128 has no 16-colour ${size}x$size image"; resources_ok=false; }
   done
+  for program in tessaro-fleet tessaro-cli; do
+    wrestool -x --type=14 --name=128 "build-$target/bin/$program.exe" >"$work/icon-$target-$program.ico"
+    icons=$(icotool -l "$work/icon-$target-$program.ico" || true)
+    for size in 16 32 48 256; do
+      grep -q -e "--width=$size --height=$size --bit-depth=32 " <<<"$icons" ||
+        { echo "$target $program.exe: icon 128 has no ${size}x$size full-colour image"; resources_ok=false; }
+    done
+  done
   if $resources_ok; then
-    echo "$target: every program has a version (one naming pattern), a manifest and icon 128; the dialogs, strings and DLGINIT are resources"
+    echo "$target: every program has a version (one naming pattern), a manifest and icon 128 (up to 256x256 for the fleet window and the CLI); the dialogs, strings and DLGINIT are resources"
   else
     status=1
   fi
@@ -172,5 +181,14 @@ done
 # Both copies side by side, and an upgrade cancelled on its first page.
 if [ "${#tested[@]}" -eq 2 ]; then scripts/windows-installer.sh both "$version" || status=1; fi
 scripts/windows-installer.sh upgrade "$version" || status=1
+# The installers' own icon: full colour up to 256x256, as the fleet window's.
+for installer in dist/*-setup.exe; do
+  wrestool -x --type=14 "$installer" >"$work/installer.ico"
+  icons=$(icotool -l "$work/installer.ico" || true)
+  for size in 16 32 48 256; do
+    grep -q -e "--width=$size --height=$size --bit-depth=32 " <<<"$icons" ||
+      { echo "$installer: its icon has no ${size}x$size full-colour image"; status=1; }
+  done
+done
 ls -l dist/*.zip dist/*-setup.exe
 exit "$status"
