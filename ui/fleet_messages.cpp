@@ -75,6 +75,12 @@ MessageParts DialogMessage(const std::string& message) {
 
 }  // namespace
 
+int OutcomeTextId(fleet::CameraOutcome outcome) {
+  return outcome == fleet::CameraOutcome::DryRun
+             ? res::IDS_STATE_FRAME_BUILT
+             : res::IDS_STATE_QUEUED + static_cast<int>(StateAfter(outcome));
+}
+
 MessageParts PartsOf(const fleet::CameraDetail& detail) {
   MessageParts parts;
   parts.kindText = Lookup(kKindTexts, detail.kind);
@@ -83,7 +89,7 @@ MessageParts PartsOf(const fleet::CameraDetail& detail) {
   // The canary's outcome is a word the window has.
   if (detail.text == DetailText::CanaryNotDelivered && parts.values.size() == 2)
     if (const auto outcome = fleet::OutcomeNamed(parts.values[1].text))
-      parts.values[1].textId = res::IDS_STATE_QUEUED + static_cast<int>(StateAfter(*outcome));
+      parts.values[1].textId = OutcomeTextId(*outcome);
   return parts;
 }
 

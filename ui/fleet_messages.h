@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fleet/camera_detail.h"
+#include "fleet/report.h"
 
 namespace tessaro::ui {
 
@@ -28,6 +29,9 @@ struct MessageParts {
 
   bool Empty() const { return kindText == 0 && text == 0 && values.empty(); }
 };
+
+// The window's word for an outcome: its row's state, or "frame built" for a dry run's.
+int OutcomeTextId(fleet::CameraOutcome outcome);
 
 MessageParts PartsOf(const fleet::CameraDetail& detail);
 // The dialog's message when the camera showed one, else its record's detail.

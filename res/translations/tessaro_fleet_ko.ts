@@ -66,10 +66,6 @@
         <source>Port</source>
         <translation>포트</translation>
     </message>
-    <message>
-        <source>frame built</source>
-        <translation>프레임 생성됨</translation>
-    </message>
 </context>
 <context>
     <name>tessaro::ui::FleetTargetFields</name>
@@ -384,6 +380,10 @@
 </context>
 <context>
     <name>tessaro::ui::FleetMessages</name>
+    <message>
+        <source>frame built</source>
+        <translation>프레임 생성됨</translation>
+    </message>
     <message>
         <source>delivered</source>
         <translation>전달됨</translation>

@@ -38,8 +38,7 @@ QString FleetTableModel::StateText(RowState state) {
 }
 
 QString FleetTableModel::OutcomeText(fleet::CameraOutcome outcome) {
-  return outcome == fleet::CameraOutcome::DryRun ? tr("frame built")
-                                                 : StateText(StateAfter(outcome));
+  return QString::fromStdString(WindowText(OutcomeTextId(outcome)));
 }
 
 QVariant FleetTableModel::DisplayText(const FleetRow& row, int column) const {

@@ -14,6 +14,7 @@
 #include "platform/utf16.h"
 #include "res/dialog_templates.h"
 #include "res/fleet_texts.h"
+#include "ui/fleet_messages.h"
 #include "ui/win32/controls_win32.h"
 #include "ui/win32/fleet_commands_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
@@ -499,10 +500,8 @@ void FleetWindow::RunEnded(const std::vector<fleet::CameraRecord>& records,
   std::wstring parts;
   for (const auto& [outcome, count] : OutcomeCounts(m_session.LastRunRecords())) {
     if (!parts.empty()) parts += L", ";
-    const int word = outcome == fleet::CameraOutcome::DryRun
-                         ? res::IDS_STATE_FRAME_BUILT
-                         : res::IDS_STATE_QUEUED + static_cast<int>(StateAfter(outcome));
-    parts += FleetText(res::IDS_SUMMARY_PART, std::to_wstring(count), FleetText(word));
+    parts += FleetText(res::IDS_SUMMARY_PART, std::to_wstring(count),
+                       FleetText(OutcomeTextId(outcome)));
   }
   std::wstring status =
       FleetText(res::IDS_SUMMARY, std::to_wstring(m_session.LastRunRecords().size()), parts);
