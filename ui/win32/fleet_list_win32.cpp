@@ -211,7 +211,12 @@ void FleetList::GetInfoTip(NMLVGETINFOTIPW* tip) const {
 LRESULT FleetList::OnCustomDraw(NMLVCUSTOMDRAW* draw) {
   switch (draw->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
-      return CDRF_NOTIFYITEMDRAW;
+      CloseBarTheme();
+      m_barTheme = ::OpenThemeData(m_list, L"PROGRESS");
+      return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+    case CDDS_POSTPAINT:
+      CloseBarTheme();
+      return CDRF_DODEFAULT;
     case CDDS_ITEMPREPAINT:
       // The list paints the row, its selection across every cell included; the bar goes on top.
       return CDRF_NOTIFYPOSTPAINT;
@@ -233,13 +238,11 @@ void FleetList::DrawBar(HDC dc, RECT cell, int percent) {
   ::InflateRect(&cell, -2, -2);
   RECT fill = cell;
   const std::wstring label = std::to_wstring(percent) + L"%";
-  HTHEME theme = ::OpenThemeData(m_list, L"PROGRESS");
-  if (theme != nullptr) {
-    ::DrawThemeBackground(theme, dc, PP_BAR, 0, &cell, nullptr);
-    ::GetThemeBackgroundContentRect(theme, dc, PP_BAR, 0, &cell, &fill);
+  if (m_barTheme != nullptr) {
+    ::DrawThemeBackground(m_barTheme, dc, PP_BAR, 0, &cell, nullptr);
+    ::GetThemeBackgroundContentRect(m_barTheme, dc, PP_BAR, 0, &cell, &fill);
     fill.right = fill.left + (fill.right - fill.left) * percent / 100;
-    if (percent > 0) ::DrawThemeBackground(theme, dc, PP_FILL, PBFS_NORMAL, &fill, nullptr);
-    ::CloseThemeData(theme);
+    if (percent > 0) ::DrawThemeBackground(m_barTheme, dc, PP_FILL, PBFS_NORMAL, &fill, nullptr);
   } else {
     ::DrawEdge(dc, &cell, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     ::FillRect(dc, &cell, ::GetSysColorBrush(COLOR_WINDOW));  // over the list's own text
@@ -251,6 +254,11 @@ void FleetList::DrawBar(HDC dc, RECT cell, int percent) {
   ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
   ::DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &cell,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void FleetList::CloseBarTheme() {
+  if (m_barTheme != nullptr) ::CloseThemeData(m_barTheme);
+  m_barTheme = nullptr;
 }
 
 }  // namespace tessaro::ui::win32

@@ -3,6 +3,7 @@
 #include <windows.h>
 // After windows.h, which declares what it uses.
 #include <commctrl.h>
+#include <uxtheme.h>
 
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ namespace tessaro::ui::win32 {
 class FleetList {
  public:
   explicit FleetList(const FleetSession& session) : m_session(session) {}
+  FleetList(const FleetList&) = delete;
+  FleetList& operator=(const FleetList&) = delete;
+  ~FleetList() { CloseBarTheme(); }
 
   HWND Create(HWND parent, int id);
   HWND Handle() const { return m_list; }
@@ -34,10 +38,14 @@ class FleetList {
   void GetInfoTip(NMLVGETINFOTIPW* tip) const;
   LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
   void DrawBar(HDC dc, RECT cell, int percent);
+  void CloseBarTheme();
 
   const FleetSession& m_session;
   HWND m_list = nullptr;
   std::wstring m_text;  // the text last handed to the list, which keeps only a pointer
+  // The progress bar's theme, open from the start of a paint to its end: every bar of a paint
+  // draws with it, and a theme changed between paints is the one the next paint opens.
+  HTHEME m_barTheme = nullptr;
 };
 
 }  // namespace tessaro::ui::win32
