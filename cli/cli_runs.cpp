@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #include "cli/batch_board.h"
 #include "cli/cli_sinks.h"
@@ -120,11 +121,11 @@ int Reported(std::vector<CameraRecord> records, Console& console) {
   std::string json = ReportJson(records, console.started, std::chrono::system_clock::now(),
                                 console.source, console.halt ? console.halt->reason : std::string(),
                                 console.halt ? std::optional(console.halt->at) : std::nullopt);
-  std::string error;
-  const bool written = !console.report || WriteReport(*console.report, json, error);
+  const platform::Done written =
+      console.report ? WriteReport(*console.report, json) : platform::Done();
   if (console.json) console.record = std::move(json);
   if (!written) {
-    console.err << "error: " << error << std::endl;
+    console.err << "error: " << written.Why().text << std::endl;
     return static_cast<int>(ExitStatus::ReportUnwritten);
   }
   return static_cast<int>(StatusOf(records, halted));
@@ -138,8 +139,8 @@ std::optional<CommandError> OutputOverInput(const CliOptions& options,
   const std::pair<const char*, const std::string*> outputs[] = {
       {"--report", &options.reportPath}, {"--out", &options.framePath}, {"--report", &journal}};
   for (const auto& [option, output] : outputs)
-    if (auto refusal = fleet::OutputOverInput(*output, inputs))
-      return CommandError{option, *output, std::move(*refusal)};
+    if (platform::Done free = fleet::CheckOutput(*output, inputs); !free)
+      return CommandError{option, *output, free.Why().text};
   if (!options.reportPath.empty() && platform::SameFile(options.reportPath, options.framePath))
     return CommandError{"--out", options.framePath, "--report and --out name the same file"};
   return std::nullopt;
@@ -148,16 +149,17 @@ std::optional<CommandError> OutputOverInput(const CliOptions& options,
 // Creates the outputs' temporary files, so that a destination that cannot be written is known
 // before the first connect; false, with the reason told, when one cannot.
 bool CreateOutputs(const CliOptions& options, Console& console) {
-  std::string error;
-  if (!options.reportPath.empty() &&
-      !(console.report = platform::OutputFile::Create(options.reportPath, error))) {
-    Fail(console, ExitStatus::ReportUnwritten, {"--report", options.reportPath, error});
-    return false;
-  }
-  if (!options.framePath.empty() &&
-      !(console.frame = platform::OutputFile::Create(options.framePath, error))) {
-    Fail(console, ExitStatus::ReportUnwritten, {"--out", options.framePath, error});
-    return false;
+  const std::tuple<const char*, const std::string*, std::optional<platform::OutputFile>*>
+      outputs[] = {{"--report", &options.reportPath, &console.report},
+                   {"--out", &options.framePath, &console.frame}};
+  for (const auto& [option, path, file] : outputs) {
+    if (path->empty()) continue;
+    platform::Result<platform::OutputFile> created = platform::OutputFile::Create(*path);
+    if (!created) {
+      Fail(console, ExitStatus::ReportUnwritten, {option, *path, created.Why().text});
+      return false;
+    }
+    file->emplace(std::move(*created));
   }
   return true;
 }
@@ -192,13 +194,14 @@ int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& job
   // alone: a journal another run holds, or one a run left, refuses the run.
   std::unique_ptr<Journal> journal;
   if (console.report && !options.dryRun) {
-    std::string error;
-    journal = Journal::Begin(options.reportPath, jobs, error);
-    if (!journal) {
-      const bool taken = Journal::Refusal(options.reportPath).has_value();
+    auto begun = Journal::Begin(options.reportPath, jobs);
+    if (!begun) {
+      // Another run's record is no fault of this machine's disk: the operator chooses again.
+      const bool taken = begun.Why().kind == platform::ProblemKind::Busy;
       return Fail(console, taken ? ExitStatus::Usage : ExitStatus::ReportUnwritten,
-                  {"--report", options.reportPath, error});
+                  {"--report", options.reportPath, begun.Why().text});
     }
+    journal = std::move(*begun);
   }
   BatchBoard board(console.err, console.errIsTerminal, jobs, options.settings.port);
   std::optional<JournalingObserver> journaling;
@@ -211,9 +214,9 @@ int RunFleetCommand(const CliOptions& options, const std::vector<CameraJob>& job
   const FleetTask task = options.dryRun  ? FleetTask::DryRun
                          : options.probe ? FleetTask::Probe
                                          : FleetTask::Upload;
-  const std::vector<CameraRecord> records = RunFleet(
-      jobs, options.settings, task, options.parallel, *observer, platform::CountCtrlC(), rules,
-      &halted);
+  const std::vector<CameraRecord> records =
+      RunFleet(jobs, options.settings, task, options.parallel, *observer, platform::CountCtrlC(),
+               rules, &halted);
   if (halted) console.halt = halted;
   board.End();
   console.err << FleetSummary(records) << std::endl;
@@ -263,9 +266,10 @@ int RunDryRun(const CliOptions& options, Console& console) {
     PrintFrameSummary(record, console.json ? console.err : console.out);
     const auto image = images.Acquire(job.path, messages);  // read already: shared, silent
     const auto payload = image->Payload(*engine::ParseChannelText(job.channelText));
-    std::string error;
-    if (console.frame && !WriteFrame(payload, *console.frame, error))
-      return Fail(console, ExitStatus::ReportUnwritten, {"--out", console.frame->Target(), error});
+    if (console.frame)
+      if (const platform::Done written = WriteFrame(payload, *console.frame); !written)
+        return Fail(console, ExitStatus::ReportUnwritten,
+                    {"--out", console.frame->Target(), written.Why().text});
   } else if (!record.detail.Empty()) {
     console.err << DetailLine(record.detail) << std::endl;
   }
@@ -281,14 +285,14 @@ int RunProbe(const CliOptions& options, Console& console) {
 
 int RunScan(CliOptions options, Console& console) {
   const auto range = ParseAddressRange(options.scanRange);
-  if (const auto* problem = std::get_if<std::string>(&range))
-    return Fail(console, ExitStatus::Usage, {"--scan", options.scanRange, *problem});
+  if (!range)
+    return Fail(console, ExitStatus::Usage, {"--scan", options.scanRange, range.Why().text});
   // The batch is read later from its own folder, wherever it is saved: the file is named whole.
   const std::string file = AbsolutePath(options.firmwarePath);
-  if (const auto refusal = FileFieldRefusal(file); refusal && !file.empty())
-    return Fail(console, ExitStatus::Usage, {"FILE", options.firmwarePath, *refusal});
+  if (const platform::Done usable = CheckFileField(file); !usable && !file.empty())
+    return Fail(console, ExitStatus::Usage, {"FILE", options.firmwarePath, usable.Why().text});
   if (!options.connectTimeoutGiven) options.settings.connectTimeout = SCAN_CONNECT_TIMEOUT;
-  const ScanResult scan = ScanAddresses(std::get<AddressRange>(range), options.settings);
+  const ScanResult scan = ScanAddresses(*range, options.settings);
   const auto found = scan.With(ScanAnswer::Answered);
   std::vector<CameraJob> jobs;
   for (const auto& address : found)
@@ -343,7 +347,7 @@ class SingleUploadWatch {
         sleeper.Abort();
         return;
       }
-      m_woken.wait_for(lock, std::chrono::milliseconds(20));
+      m_woken.wait_for(lock, STOP_LOOK_INTERVAL);
     }
   }
 
@@ -409,11 +413,11 @@ int RunCameraLists(const CliOptions& options, Console& console) {
   auto read = options.batchPath.empty() ? ReadFailedFromReport(options.retryPath)
                                         : ReadBatchFile(options.batchPath, options.settings.port);
   const std::string& source = options.batchPath.empty() ? options.retryPath : options.batchPath;
-  if (const auto* error = std::get_if<ListError>(&read))
+  if (!read)
     return Fail(console, ExitStatus::Usage,
                 {options.batchPath.empty() ? "--retry-failed" : "--batch", source,
-                 source + ": " + error->text});
-  const auto& jobs = std::get<std::vector<CameraJob>>(read);
+                 source + ": " + read.Why().text});
+  const std::vector<CameraJob>& jobs = *read;
   // The journal or report resumed is this run's until it ends: a second resume of it is refused.
   // A dry run sends nothing and resumes nothing.
   std::optional<platform::JournalHold> hold;
@@ -456,8 +460,8 @@ int RunCommand(const CliOptions& options, Console& console) {
   if (options.Fleet()) return RunCameraLists(options, console);
   // One camera keeps no journal, but never writes a report a batch holds or left.
   if (!options.reportPath.empty())
-    if (auto refusal = Journal::Refusal(options.reportPath))
-      return Fail(console, ExitStatus::Usage, {"--report", options.reportPath, *refusal});
+    if (const platform::Done free = Journal::CheckFree(options.reportPath); !free)
+      return Fail(console, ExitStatus::Usage, {"--report", options.reportPath, free.Why().text});
   if (!CreateOutputs(options, console)) return static_cast<int>(ExitStatus::ReportUnwritten);
   if (options.dryRun) return RunDryRun(options, console);
   if (options.probe) return RunProbe(options, console);

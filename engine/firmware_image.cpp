@@ -35,8 +35,15 @@ std::optional<FirmwareFile> ReadFirmwareFile(const std::string& path,
   if (!model) return refuse(MessageKind::Warning, MESSAGE_NO_FIRMWARE_MARKER);
   read.model = *model;
 
-  std::optional<platform::InputFile> file = platform::InputFile::Open(path, systemReason);
-  if (!file) return refuse(MessageKind::Error, MESSAGE_CANNOT_OPEN + path);
+  // The system's reason goes to the caller that asked for it; the operator reads the message.
+  auto because = [systemReason](const platform::Problem& problem) {
+    if (systemReason) *systemReason = problem.text;
+  };
+  platform::Result<platform::InputFile> file = platform::InputFile::Open(path);
+  if (!file) {
+    because(file.Why());
+    return refuse(MessageKind::Error, MESSAGE_CANNOT_OPEN + path);
+  }
 
   read.length = file->Length();
   if (read.length > UPLOAD_MAX_PAYLOAD - IMAGE_PREFIX_SIZE) {
@@ -53,14 +60,20 @@ std::optional<FirmwareFile> ReadFirmwareFile(const std::string& path,
   }
   // A file that changed while it was read would give a frame that matches neither version: one
   // that changed length ends early or goes on, one rewritten in place has new times.
-  if (!file->ReadExactly(read.buffer.get() + reserved, static_cast<std::size_t>(read.length),
-                         systemReason))
+  if (platform::Done got =
+          file->ReadExactly(read.buffer.get() + reserved, static_cast<std::size_t>(read.length));
+      !got) {
+    because(got.Why());
     return refuse(MessageKind::Error, MESSAGE_CANNOT_READ + path);
+  }
   if (!file->AtEnd()) {
     if (systemReason) *systemReason = "the file grew while it was read";
     return refuse(MessageKind::Error, MESSAGE_CANNOT_READ + path);
   }
-  if (!file->Unchanged(systemReason)) return refuse(MessageKind::Error, MESSAGE_CANNOT_READ + path);
+  if (platform::Done same = file->Unchanged(); !same) {
+    because(same.Why());
+    return refuse(MessageKind::Error, MESSAGE_CANNOT_READ + path);
+  }
   return read;
 }
 

@@ -112,27 +112,29 @@ std::string InFolder(const std::string& folder, const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> AddressRefusal(const platform::Ipv4Address& address) {
+platform::Done CheckAddress(const platform::Ipv4Address& address) {
   // 0.0.0.0 would reach this machine on Linux, not a camera.
-  if (address == platform::Ipv4Address{0, 0, 0, 0}) return "0.0.0.0 is no camera's address";
+  if (address == platform::Ipv4Address{0, 0, 0, 0})
+    return platform::Refused("0.0.0.0 is no camera's address");
   if (address == platform::Ipv4Address{255, 255, 255, 255})
-    return "255.255.255.255 is the broadcast address, not a camera's";
+    return platform::Refused("255.255.255.255 is the broadcast address, not a camera's");
   if (address[0] >= 224 && address[0] <= 239)
-    return platform::FormatDottedQuad(address) + " is a multicast address, not a camera's";
-  return std::nullopt;
+    return platform::Refused(platform::FormatDottedQuad(address) +
+                             " is a multicast address, not a camera's");
+  return {};
 }
 
-std::optional<std::string> FileFieldRefusal(const std::string& path) {
-  if (path.empty()) return "the file is missing";
+platform::Done CheckFileField(const std::string& path) {
+  if (path.empty()) return platform::Refused("the file is missing");
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
       char code[8];
       std::snprintf(code, sizeof code, "0x%02X", byte);
-      return std::string("the file name holds the control character ") + code;
+      return platform::Refused(std::string("the file name holds the control character ") + code);
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 std::string CameraName(const CameraJob& job, unsigned runPort) {
@@ -153,15 +155,17 @@ CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place
   std::map<std::pair<std::string, unsigned>, int> placeOfCamera;
   for (CameraJob& job : jobs) {
     const std::string where = job.line > 0 ? place + " " + std::to_string(job.line) : place;
-    auto fail = [&](const std::string& why) { return ListError{where + ": " + why}; };
+    auto fail = [&](const std::string& why) { return platform::Refused(where + ": " + why); };
     const auto address = platform::ParseDottedQuad(job.ip);
     if (!address) return fail(Quoted(job.ip) + " is not a camera's IPv4 address (A.B.C.D)");
-    if (const auto refusal = AddressRefusal(*address)) return fail(*refusal);
+    if (const platform::Done usable = CheckAddress(*address); !usable)
+      return fail(usable.Why().text);
     job.address = *address;
     job.ip = platform::FormatDottedQuad(*address);
     if (!engine::ParseChannelText(job.channelText))
       return fail("channel " + Quoted(job.channelText) + " is not hexadecimal");
-    if (const auto refusal = FileFieldRefusal(job.path)) return fail(*refusal);
+    if (const platform::Done usable = CheckFileField(job.path); !usable)
+      return fail(usable.Why().text);
     if (job.port && (*job.port == 0 || *job.port > 65535))
       return fail("port " + std::to_string(*job.port) + " is not 1 to 65535");
     const auto [seen, added] =
@@ -176,11 +180,10 @@ CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place
 CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place,
                            const std::vector<bool>& done, unsigned runPort) {
   CameraList checked = CheckCameraList(std::move(jobs), place, runPort);
-  auto* list = std::get_if<std::vector<CameraJob>>(&checked);
-  if (!list) return checked;
+  if (!checked) return checked;
   std::vector<CameraJob> left;
-  for (std::size_t i = 0; i < list->size(); ++i)
-    if (i >= done.size() || !done[i]) left.push_back(std::move((*list)[i]));
+  for (std::size_t i = 0; i < checked->size(); ++i)
+    if (i >= done.size() || !done[i]) left.push_back(std::move((*checked)[i]));
   return left;
 }
 
@@ -194,7 +197,7 @@ CameraList ParseBatch(const std::string& text, const std::string& folder, unsign
     const std::string trimmed = Trim(row);
     if (trimmed.empty() || trimmed[0] == '#') continue;
     auto fail = [line](const std::string& why) {
-      return ListError{"line " + std::to_string(line) + ": " + why};
+      return platform::Refused("line " + std::to_string(line) + ": " + why);
     };
     if (row.size() > BATCH_LINE_MAX_BYTES)
       return fail("longer than " + std::to_string(BATCH_LINE_MAX_BYTES) + " bytes");
@@ -208,7 +211,8 @@ CameraList ParseBatch(const std::string& text, const std::string& folder, unsign
       return fail("expected " + ColumnChoice() + " but found " + std::to_string(fields->size()) +
                   (fields->size() == 1 ? " field" : " fields"));
     // Checked before it is joined to the folder, so that a control character is named as such.
-    if (const auto refusal = FileFieldRefusal((*fields)[2])) return fail(*refusal);
+    if (const platform::Done usable = CheckFileField((*fields)[2]); !usable)
+      return fail(usable.Why().text);
     std::optional<unsigned> port;
     if (fields->size() > REQUIRED_COLUMNS && !(*fields)[3].empty() &&
         !(port = ParsePort((*fields)[3])))
@@ -219,20 +223,22 @@ CameraList ParseBatch(const std::string& text, const std::string& folder, unsign
                     .port = port,
                     .line = line});
   }
-  if (jobs.empty()) return ListError{"no camera in the batch"};
+  if (jobs.empty()) return platform::Refused("no camera in the batch");
   return CheckCameraList(std::move(jobs), "line", runPort);
 }
 
-std::variant<std::string, ListError> ReadListFile(const std::string& utf8Path, std::size_t maxBytes,
-                                                  const std::string& what) {
+platform::Result<std::string> ReadListFile(const std::string& utf8Path, std::size_t maxBytes,
+                                           const std::string& what) {
   const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return ListError{"a folder, not a " + what};
+  if (std::filesystem::is_directory(path, error))
+    return platform::Unreadable("a folder, not a " + what);
   // The stream keeps no reason of its own; the system's is in errno right after the failed call.
   auto cannotRead = [&what] {
     const int reason = errno;
-    return ListError{"cannot read the " + what +
-                     (reason != 0 ? ": " + std::generic_category().message(reason) : "")};
+    return platform::Unreadable(
+        "cannot read the " + what +
+        (reason != 0 ? ": " + std::generic_category().message(reason) : ""));
   };
   errno = 0;
   std::ifstream in(path, std::ios::binary);
@@ -243,14 +249,14 @@ std::variant<std::string, ListError> ReadListFile(const std::string& utf8Path, s
     text.append(piece, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return cannotRead();
   if (text.size() > maxBytes)
-    return ListError{"longer than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB; not a " +
-                     what};
+    return platform::Refused("longer than " + std::to_string(maxBytes / (1024 * 1024)) +
+                             " MiB; not a " + what);
   return text;
 }
 
 CameraList ReadBatchFile(const std::string& utf8Path, unsigned runPort) {
   auto text = ReadListFile(utf8Path, BATCH_FILE_MAX_BYTES, "batch file");
-  if (auto* error = std::get_if<ListError>(&text)) return *error;
+  if (!text) return text.Why();
   // Absolute, so that the report names files a later --retry-failed finds from anywhere. A batch
   // from a pipe (--batch <(...)) has no folder of its own: /dev/fd is no place for firmware, and
   // the files are those the command line would name, from the working folder.
@@ -260,8 +266,7 @@ CameraList ReadBatchFile(const std::string& utf8Path, unsigned runPort) {
       std::filesystem::is_regular_file(path, ignored)
           ? std::filesystem::absolute(path, ignored).parent_path().u8string()
           : std::filesystem::current_path(ignored).u8string();
-  return ParseBatch(std::get<std::string>(text), std::string(folder.begin(), folder.end()),
-                    runPort);
+  return ParseBatch(*text, std::string(folder.begin(), folder.end()), runPort);
 }
 
 std::string FormatBatch(const std::vector<CameraJob>& jobs) {

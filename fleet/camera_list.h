@@ -2,11 +2,11 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "engine/protocol.h"
 #include "platform/ipv4_address.h"
+#include "platform/result.h"
 
 namespace tessaro::fleet {
 
@@ -32,20 +32,16 @@ std::string CameraName(const CameraJob& job, unsigned runPort);
 // A port field of a list: 1 to 65535, in decimal; empty when it is none.
 std::optional<unsigned> ParsePort(const std::string& text);
 
-// Why a list of cameras was refused, with the place that says so ("line 4: ...").
-struct ListError {
-  std::string text;
-};
+// The cameras of a list, or why it was refused, with the place that says so ("line 4: ...").
+using CameraList = platform::Result<std::vector<CameraJob>>;
 
-using CameraList = std::variant<std::vector<CameraJob>, ListError>;
-
-// Why no camera can have this address, or empty: 0.0.0.0 would reach this machine, and broadcast
+// Refused when no camera can have this address: 0.0.0.0 would reach this machine, and broadcast
 // or multicast would reach many hosts at once.
-std::optional<std::string> AddressRefusal(const platform::Ipv4Address& address);
+platform::Done CheckAddress(const platform::Ipv4Address& address);
 
-// Why this text cannot name a firmware file, or empty: missing, or holding a control character
+// Refused when this text cannot name a firmware file: missing, or holding a control character
 // (a NUL would cut the path short of the marker that was checked).
-std::optional<std::string> FileFieldRefusal(const std::string& path);
+platform::Done CheckFileField(const std::string& path);
 
 // The one check every list of cameras passes before anything is sent, wherever it came from (a
 // batch file, a report, the fleet window): each address a camera's, each channel hexadecimal,
@@ -63,8 +59,8 @@ CameraList CheckCameraList(std::vector<CameraJob> jobs, const std::string& place
 // A list's file read whole, refused when it is a folder or longer than `maxBytes` (a device such
 // as /dev/zero never ends); `what` names it in the error ("batch file", "report"), with the
 // system's reason when it cannot be read.
-std::variant<std::string, ListError> ReadListFile(const std::string& utf8Path, std::size_t maxBytes,
-                                                  const std::string& what);
+platform::Result<std::string> ReadListFile(const std::string& utf8Path, std::size_t maxBytes,
+                                           const std::string& what);
 
 // A batch of 100 000 cameras takes a few MiB; anything far larger is no batch file.
 inline constexpr std::size_t BATCH_FILE_MAX_BYTES = 64 * 1024 * 1024;

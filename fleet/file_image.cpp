@@ -104,8 +104,8 @@ CameraDetail ChecksumRefusal(const FileImage& image, const std::string& expected
   if (expected.empty() || expected == image.Sha256()) return {};
   if (image.Sha256().empty())
     return {DetailKind::Error, DetailText::HashUnavailable, {image.Path()}};
-  return {DetailKind::Error, DetailText::HashMismatch,
-          {image.Path(), image.Sha256(), expectedSha256}};
+  return {
+      DetailKind::Error, DetailText::HashMismatch, {image.Path(), image.Sha256(), expectedSha256}};
 }
 
 std::string FrameSha256(const engine::PayloadView& payload) {
@@ -117,13 +117,16 @@ std::string FrameSha256(const engine::PayloadView& payload) {
   return frame.HexDigest();
 }
 
-bool WriteFrame(const engine::PayloadView& payload, platform::OutputFile& file,
-                std::string& error) {
+platform::Done WriteFrame(const engine::PayloadView& payload, platform::OutputFile& file) {
   const auto header = engine::FrameHeader(payload.length);
-  return file.Write(header.data(), header.size(), error) &&
-         file.Write(payload.prefix.data(), payload.prefix.size(), error) &&
-         file.Write(payload.fileBytes, payload.length - engine::IMAGE_PREFIX_SIZE, error) &&
-         file.Commit(error);
+  if (platform::Done written = file.Write(header.data(), header.size()); !written) return written;
+  if (platform::Done written = file.Write(payload.prefix.data(), payload.prefix.size()); !written)
+    return written;
+  if (platform::Done written =
+          file.Write(payload.fileBytes, payload.length - engine::IMAGE_PREFIX_SIZE);
+      !written)
+    return written;
+  return file.Commit();
 }
 
 }  // namespace tessaro::fleet

@@ -77,7 +77,7 @@ CameraDetail ChecksumRefusal(const FileImage& image, const std::string& expected
 // run, which shows it.
 std::string FrameSha256(const engine::PayloadView& payload);
 
-// Writes the frame exactly as it would travel, whole or not at all; false with the reason.
-bool WriteFrame(const engine::PayloadView& payload, platform::OutputFile& file, std::string& error);
+// Writes the frame exactly as it would travel, whole or not at all.
+platform::Done WriteFrame(const engine::PayloadView& payload, platform::OutputFile& file);
 
 }  // namespace tessaro::fleet

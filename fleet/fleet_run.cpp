@@ -258,8 +258,7 @@ void Run::Watch(std::size_t workerCount) {
   int level = 0;
   for (;;) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait_for(lock, std::chrono::milliseconds(200),
-                       [&] { return m_workersDone == workerCount; });
+    m_changed.wait_for(lock, STOP_LOOK_INTERVAL, [&] { return m_workersDone == workerCount; });
     const bool done = m_workersDone == workerCount;
     const int stops = std::min(m_stops.load(), 2);
     if (stops == 2 && !m_aborted) {

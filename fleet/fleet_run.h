@@ -48,6 +48,11 @@ class FleetObserver {
 inline constexpr int DEFAULT_JOBS = 4;
 inline constexpr int MAX_JOBS = 256;
 
+// How often a run looks at the stop requests: a signal handler can only count them, so a stop is
+// seen within this time. A person pressing Ctrl-C does not notice it; the machine does not wake
+// for nothing meanwhile.
+inline constexpr std::chrono::milliseconds STOP_LOOK_INTERVAL{200};
+
 enum class FleetTask {
   Upload,  // one full Load per camera
   Probe,   // connect and close at once, sending nothing

@@ -13,37 +13,37 @@ namespace {
 constexpr const char* kJournalTool = "tessaro-cli journal";
 }  // namespace
 
-std::optional<std::string> Journal::Refusal(const std::string& reportPath) {
+platform::Done Journal::CheckFree(const std::string& reportPath) {
+  auto busy = [](std::string text) {
+    return platform::Problem{platform::ProblemKind::Busy, std::move(text)};
+  };
   const std::string path = PathFor(reportPath);
   switch (platform::JournalStateOf(path)) {
     case platform::JournalState::InUse:
-      return "another run on " + reportPath + " is going (it holds " + path +
-             "): wait for it to end, or choose another report";
+      return busy("another run on " + reportPath + " is going (it holds " + path +
+                  "): wait for it to end, or choose another report");
     case platform::JournalState::Abandoned:
-      return "a run on " + reportPath + " did not end: resume with --retry-failed " + path +
-             " and another --report, or remove it";
+      return busy("a run on " + reportPath + " did not end: resume with --retry-failed " + path +
+                  " and another --report, or remove it");
     case platform::JournalState::Absent:
       break;
   }
   if (const std::string incomplete = IncompletePathFor(reportPath);
       platform::JournalStateOf(incomplete) != platform::JournalState::Absent)
-    return "a run on " + reportPath + " could not keep its journal: " + incomplete +
-           " may not name every camera it delivered; check those cameras, then remove it";
-  return std::nullopt;
+    return busy("a run on " + reportPath + " could not keep its journal: " + incomplete +
+                " may not name every camera it delivered; check those cameras, then remove it");
+  return {};
 }
 
-std::unique_ptr<Journal> Journal::Begin(const std::string& reportPath,
-                                        const std::vector<CameraJob>& jobs, std::string& error) {
-  if (auto refusal = Refusal(reportPath)) {
-    error = std::move(*refusal);
-    return nullptr;
-  }
+platform::Result<std::unique_ptr<Journal>> Journal::Begin(const std::string& reportPath,
+                                                          const std::vector<CameraJob>& jobs) {
+  if (platform::Done free = CheckFree(reportPath); !free) return free.Why();
   const std::string path = PathFor(reportPath);
-  std::optional<platform::JournalFile> file = platform::JournalFile::Create(path, error);
+  platform::Result<platform::JournalFile> file = platform::JournalFile::Create(path);
   if (!file) {
     // Another run may have taken the place since the look above.
-    if (auto refusal = Refusal(reportPath)) error = std::move(*refusal);
-    return nullptr;
+    if (platform::Done free = CheckFree(reportPath); !free) return free.Why();
+    return file.Why();
   }
   // Held now: no live run writes this report, so its temporary files are leftovers.
   platform::RemoveAbandonedTemporaries(reportPath);
@@ -66,9 +66,9 @@ std::unique_ptr<Journal> Journal::Begin(const std::string& reportPath,
   first += "]}";
   auto journal = std::make_unique<Journal>(std::move(*file), path, jobs);
   if (!journal->Append(std::move(first))) {
-    error = *journal->Failure();
+    platform::Problem failed = platform::Unwritable(*journal->Failure());
     journal->Remove();
-    return nullptr;
+    return failed;
   }
   return journal;
 }
@@ -90,8 +90,10 @@ bool Journal::Ended(std::size_t camera, const CameraRecord& record) {
   // would with one. A batch of cameras that refuse then costs its journal nothing per camera.
   if (record.outcome != CameraOutcome::Delivered && record.outcome != CameraOutcome::Lost)
     return !Failure();
-  Json line = {{"camera", camera},        {"ip", (*m_jobs)[camera].ip},
-               {"event", "ended"},        {"outcome", OutcomeName(record.outcome)},
+  Json line = {{"camera", camera},
+               {"ip", (*m_jobs)[camera].ip},
+               {"event", "ended"},
+               {"outcome", OutcomeName(record.outcome)},
                {"detail", DetailLine(record.detail)},
                {"at", Timestamp(std::chrono::system_clock::now())}};
   if (!record.fileSha256.empty()) line["sha256"] = record.fileSha256;
@@ -145,20 +147,19 @@ bool Journal::Append(std::string line, bool durable) {
     m_queued.clear();
     const std::uint64_t last = m_lastQueued;
     lock.unlock();
-    std::string error;
-    bool written = false;
+    std::optional<std::string> failed;
     try {
-      written = m_file.Append(lines, error);
+      if (platform::Done written = m_file.Append(lines); !written) failed = written.Why().text;
     } catch (const std::exception& failure) {
       // Out of memory for the text: the flusher's waiters must hear it, or they wait for ever.
-      error = failure.what();
+      failed = failure.what();
     }
     lock.lock();
     m_flushing = false;
-    if (written)
+    if (!failed)
       m_lastOnDisk = last;
     else
-      m_failure = error;
+      m_failure = std::move(failed);
     m_flushed.notify_all();
   }
   return !m_failure;
@@ -203,7 +204,7 @@ CameraList FailedFromJournal(const std::string& text) {
                                                      OutcomeName(CameraOutcome::Delivered);
     }
   } catch (const std::exception& error) {
-    return ListError{std::string("not a tessaro-cli journal: ") + error.what()};
+    return platform::Refused(std::string("not a tessaro-cli journal: ") + error.what());
   }
   std::vector<bool> done(jobs.size());
   for (const auto& [camera, wasDelivered] : delivered)
@@ -211,7 +212,7 @@ CameraList FailedFromJournal(const std::string& text) {
   return CheckCameraList(std::move(jobs), "camera", done);
 }
 
-std::variant<std::vector<CameraRecord>, ListError> RecordsFromJournal(const std::string& text) {
+platform::Result<std::vector<CameraRecord>> RecordsFromJournal(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
   std::vector<CameraRecord> records;
@@ -252,7 +253,7 @@ std::variant<std::vector<CameraRecord>, ListError> RecordsFromJournal(const std:
       }
     }
   } catch (const std::exception& error) {
-    return ListError{std::string("not a tessaro-cli journal: ") + error.what()};
+    return platform::Refused(std::string("not a tessaro-cli journal: ") + error.what());
   }
   for (CameraRecord& record : records)
     if (record.outcome == CameraOutcome::NotStarted)

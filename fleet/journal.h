@@ -29,14 +29,14 @@ class Journal {
  public:
   static std::string PathFor(const std::string& reportPath) { return reportPath + ".journal"; }
 
-  // Creates the journal and writes its first line; empty with the reason when it cannot, when a
-  // run on this report holds a journal there or one left it there. The jobs must outlive the
-  // journal. Temporary files of the report left by dead runs are removed once it is held.
-  // Why no run may write this report now (a journal another run holds, one a run left, one set
-  // aside), or empty. A run that keeps no journal of its own asks too.
-  static std::optional<std::string> Refusal(const std::string& reportPath);
-  static std::unique_ptr<Journal> Begin(const std::string& reportPath,
-                                        const std::vector<CameraJob>& jobs, std::string& error);
+  // Busy when no run may write this report now: a journal another run holds, one a run left, one
+  // set aside. A run that keeps no journal of its own asks too.
+  static platform::Done CheckFree(const std::string& reportPath);
+  // Creates the journal and writes its first line; the problem when it cannot, or when the
+  // report is not free. The jobs must outlive the journal. Temporary files of the report left by
+  // dead runs are removed once it is held.
+  static platform::Result<std::unique_ptr<Journal>> Begin(const std::string& reportPath,
+                                                          const std::vector<CameraJob>& jobs);
   Journal(platform::JournalFile file, std::string path, const std::vector<CameraJob>& jobs)
       : m_file(std::move(file)), m_path(std::move(path)), m_jobs(&jobs) {}
 
@@ -131,6 +131,6 @@ CameraList FailedFromJournal(const std::string& text);
 // What a journal tells of each camera of its run, as a report would: delivered (or acknowledged
 // in full), lost (its frame started and never ended delivered), or not-started (nothing sent).
 // Empty, with why, when the text is no journal.
-std::variant<std::vector<CameraRecord>, ListError> RecordsFromJournal(const std::string& text);
+platform::Result<std::vector<CameraRecord>> RecordsFromJournal(const std::string& text);
 
 }  // namespace tessaro::fleet

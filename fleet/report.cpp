@@ -208,9 +208,10 @@ std::string ReportJson(const std::vector<CameraRecord>& records,
   return text;
 }
 
-bool WriteReport(const std::string& utf8Path, const std::string& json, std::string& error) {
-  std::optional<platform::OutputFile> file = platform::OutputFile::Create(utf8Path, error);
-  return file && WriteReport(*file, json, error);
+platform::Done WriteReport(const std::string& utf8Path, const std::string& json) {
+  platform::Result<platform::OutputFile> file = platform::OutputFile::Create(utf8Path);
+  if (!file) return file.Why();
+  return WriteReport(*file, json);
 }
 
 void MarkStopped(CameraRecord& record, CameraDetail why) {
@@ -230,18 +231,18 @@ void MarkStopped(CameraRecord& record, CameraDetail why) {
   record.detail = std::move(why);
 }
 
-std::optional<std::string> OutputOverInput(const std::string& output,
-                                           const std::vector<std::string>& inputs) {
-  if (output.empty()) return std::nullopt;
+platform::Done CheckOutput(const std::string& output, const std::vector<std::string>& inputs) {
+  if (output.empty()) return {};
   for (const std::string& input : inputs)
     if (platform::SameFile(output, input))
-      return output + " is " + (input == output ? "also an input" : input) +
-             ": an output never replaces an input";
-  return std::nullopt;
+      return platform::Refused(output + " is " + (input == output ? "also an input" : input) +
+                               ": an output never replaces an input");
+  return {};
 }
 
-bool WriteReport(platform::OutputFile& file, const std::string& json, std::string& error) {
-  return file.Write(json, error) && file.Commit(error);
+platform::Done WriteReport(platform::OutputFile& file, const std::string& json) {
+  if (platform::Done written = file.Write(json); !written) return written;
+  return file.Commit();
 }
 
 CameraList FailedFromRecord(const std::string& text) {
@@ -253,8 +254,8 @@ CameraList FailedFromRecord(const std::string& text) {
     for (const Json& camera : report.at("cameras")) {
       const std::string outcome = camera.at("outcome").get<std::string>();
       if (!OutcomeNamed(outcome))
-        return ListError{"entry " + std::to_string(jobs.size() + 1) + ": unknown outcome \"" +
-                         outcome + "\""};
+        return platform::Refused("entry " + std::to_string(jobs.size() + 1) +
+                                 ": unknown outcome \"" + outcome + "\"");
       delivered.push_back(outcome == OutcomeName(CameraOutcome::Delivered));
       jobs.push_back({.ip = camera.at("ip").get<std::string>(),
                       .channelText = GetText(camera, "channel"),
@@ -263,28 +264,28 @@ CameraList FailedFromRecord(const std::string& text) {
                       .line = static_cast<int>(jobs.size() + 1)});
     }
   } catch (const std::exception& error) {
-    return ListError{std::string("not a tessaro-cli report: ") + error.what()};
+    return platform::Refused(std::string("not a tessaro-cli report: ") + error.what());
   }
   return CheckCameraList(std::move(jobs), "entry", delivered);
 }
 
 CameraList ReadFailedFromReport(const std::string& utf8Path) {
   if (utf8Path.ends_with(".journal.incomplete"))
-    return ListError{
+    return platform::Refused(
         "this journal stopped at a failure and may not name every camera delivered: "
-        "resuming from it could send a camera its frame twice"};
+        "resuming from it could send a camera its frame twice");
   // A report whose run is still going, or a journal a run holds: that run may yet deliver them.
   if (platform::JournalStateOf(Journal::PathFor(utf8Path)) == platform::JournalState::InUse)
-    return ListError{
-        "a run on this report is still going and may yet deliver its cameras: wait "
-        "for it to end"};
+    return platform::Problem{platform::ProblemKind::Busy,
+                             "a run on this report is still going and may yet deliver its "
+                             "cameras: wait for it to end"};
   if (platform::JournalStateOf(utf8Path) == platform::JournalState::InUse)
-    return ListError{
-        "a run still holds this journal and may yet deliver its cameras: wait for it "
-        "to end"};
+    return platform::Problem{platform::ProblemKind::Busy,
+                             "a run still holds this journal and may yet deliver its cameras: "
+                             "wait for it to end"};
   auto text = ReadListFile(utf8Path, REPORT_MAX_BYTES, "report");
-  if (auto* error = std::get_if<ListError>(&text)) return *error;
-  return FailedFromRecord(std::get<std::string>(text));
+  if (!text) return text.Why();
+  return FailedFromRecord(*text);
 }
 
 }  // namespace tessaro::fleet

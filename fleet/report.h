@@ -77,16 +77,15 @@ std::string ReportJson(const std::vector<CameraRecord>& records,
                        std::chrono::system_clock::time_point finished,
                        const std::string& source = {}, const std::string& haltReason = {},
                        std::optional<std::chrono::system_clock::time_point> haltedAt = {});
-// Why writing `output` would destroy one of the inputs (a camera list, a firmware file, a record
-// a run takes its cameras from), or empty: an output never replaces an input, by any name.
-std::optional<std::string> OutputOverInput(const std::string& output,
-                                           const std::vector<std::string>& inputs);
+// Refused when writing `output` would destroy one of the inputs (a camera list, a firmware file,
+// a record a run takes its cameras from): an output never replaces an input, by any name.
+platform::Done CheckOutput(const std::string& output, const std::vector<std::string>& inputs);
 
 // Written whole or not at all: an older report at the path stays whole when the new one cannot be
-// written. False with the system's reason.
-bool WriteReport(const std::string& utf8Path, const std::string& json, std::string& error);
+// written. Unwritable with the system's reason.
+platform::Done WriteReport(const std::string& utf8Path, const std::string& json);
 // Into a destination created (and so checked) before the run began.
-bool WriteReport(platform::OutputFile& file, const std::string& json, std::string& error);
+platform::Done WriteReport(platform::OutputFile& file, const std::string& json);
 
 // The cameras of an earlier report that did not reach `delivered`, to be run again as they were.
 // A report of 100 000 cameras takes about 60 MiB.

@@ -10,6 +10,7 @@
 
 #include "fleet/camera_upload.h"
 #include "platform/ipv4_address.h"
+#include "platform/result.h"
 
 namespace tessaro::fleet {
 
@@ -24,8 +25,8 @@ struct AddressRange {
 };
 
 // "FIRST-LAST", two dotted quads, the first not after the last, at most SCAN_MAX_ADDRESSES of
-// them and none that AddressRefusal refuses; otherwise why not.
-std::variant<AddressRange, std::string> ParseAddressRange(const std::string& text);
+// them and none that CheckAddress refuses; otherwise refused, and why.
+platform::Result<AddressRange> ParseAddressRange(const std::string& text);
 
 // What became of one address of a scan.
 enum class ScanAnswer {

@@ -13,12 +13,12 @@
 namespace {
 
 void CheckList(const tessaro::fleet::CameraList& list) {
-  const auto* jobs = std::get_if<std::vector<tessaro::fleet::CameraJob>>(&list);
-  if (!jobs) return;
+  if (!list) return;
+  const std::vector<tessaro::fleet::CameraJob>* jobs = &*list;
   std::set<std::string> seen;
   for (const auto& job : *jobs) {
-    if (tessaro::fleet::AddressRefusal(job.address)) std::abort();
-    if (tessaro::fleet::FileFieldRefusal(job.path)) std::abort();
+    if (!tessaro::fleet::CheckAddress(job.address)) std::abort();
+    if (!tessaro::fleet::CheckFileField(job.path)) std::abort();
     if (!seen.insert(job.ip).second) std::abort();
   }
 }

@@ -33,45 +33,37 @@ InputFile::Version VersionFrom(const struct stat& status) {
 }
 }  // namespace
 
-std::optional<InputFile> InputFile::Open(const std::string& path, std::string* why) {
-  auto fail = [why](std::string reason) -> std::optional<InputFile> {
-    if (why) *why = std::move(reason);
-    return std::nullopt;
-  };
+Result<InputFile> InputFile::Open(const std::string& path) {
   // O_NONBLOCK keeps a path naming a pipe from blocking the open; it is refused just below.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return fail(ErrnoText(errno));
+  if (fd < 0) return Unreadable(ErrnoText(errno));
   struct stat status {};
   // A folder opens on POSIX but cannot be read as a firmware file.
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
     ::close(fd);
-    return fail(S_ISDIR(status.st_mode) ? "a folder, not a file" : "not a regular file");
+    return Unreadable(S_ISDIR(status.st_mode) ? "a folder, not a file" : "not a regular file");
   }
   InputFile file(fd, VersionFrom(status));
   RunOpenedHook(path);
   return file;
 }
 
-std::optional<InputFile::Version> InputFile::VersionOf(Handle handle, std::string* why) {
+Result<InputFile::Version> InputFile::VersionOf(Handle handle) {
   struct stat status {};
   if (::fstat(static_cast<int>(handle), &status) == 0) return VersionFrom(status);
-  if (why) *why = ErrnoText(errno);
-  return std::nullopt;
+  return Unreadable(ErrnoText(errno));
 }
 
-bool InputFile::ReadExactly(std::uint8_t* destination, std::size_t count, std::string* why) {
+Done InputFile::ReadExactly(std::uint8_t* destination, std::size_t count) {
   while (count > 0) {
     const ssize_t got = RetryOnEintr([&] {
       return ::read(static_cast<int>(m_handle), destination, std::min(count, kLargestRead));
     });
-    if (got <= 0) {
-      if (why) *why = got == 0 ? "the file ended early" : ErrnoText(errno);
-      return false;
-    }
+    if (got <= 0) return Unreadable(got == 0 ? "the file ended early" : ErrnoText(errno));
     destination += got;
     count -= static_cast<std::size_t>(got);
   }
-  return true;
+  return {};
 }
 
 bool InputFile::AtEnd() {

@@ -40,58 +40,48 @@ InputFile::Version VersionFrom(const BY_HANDLE_FILE_INFORMATION& info) {
 }
 }  // namespace
 
-std::optional<InputFile> InputFile::Open(const std::string& path, std::string* why) {
+Result<InputFile> InputFile::Open(const std::string& path) {
   // Paths travel as UTF-8 and become UTF-16 here, so a folder named in any script opens whatever
   // the system's ANSI code page is. No sharing: a firmware file held open by another program is
   // refused, not read half-written.
   const std::wstring widePath = WidenUtf8(path);
-  if (widePath.empty() && !path.empty()) {
-    if (why) *why = "the path is not valid UTF-8";
-    return std::nullopt;
-  }
+  if (widePath.empty() && !path.empty()) return Unreadable("the path is not valid UTF-8");
   TakeTurn();
   HANDLE file = ::CreateFileW(widePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE && why) *why = SystemErrorText(::GetLastError());
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (file != INVALID_HANDLE_VALUE &&
-      (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info))) {
-    ::CloseHandle(file);
-    file = INVALID_HANDLE_VALUE;
-    if (why) *why = "not a regular file";
-  }
   if (file == INVALID_HANDLE_VALUE) {
+    Problem failed = Unreadable(SystemErrorText(::GetLastError()));
     EndTurn();
-    return std::nullopt;
+    return failed;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info)) {
+    ::CloseHandle(file);
+    EndTurn();
+    return Unreadable("not a regular file");
   }
   InputFile opened(reinterpret_cast<Handle>(file), VersionFrom(info));
   RunOpenedHook(path);
   return opened;
 }
 
-std::optional<InputFile::Version> InputFile::VersionOf(Handle handle, std::string* why) {
+Result<InputFile::Version> InputFile::VersionOf(Handle handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileInformationByHandle(AsHandle(handle), &info)) return VersionFrom(info);
-  if (why) *why = SystemErrorText(::GetLastError());
-  return std::nullopt;
+  return Unreadable(SystemErrorText(::GetLastError()));
 }
 
-bool InputFile::ReadExactly(std::uint8_t* destination, std::size_t count, std::string* why) {
+Done InputFile::ReadExactly(std::uint8_t* destination, std::size_t count) {
   while (count > 0) {
     const auto wanted = static_cast<DWORD>(std::min(count, kLargestRead));
     DWORD got = 0;
-    if (!::ReadFile(AsHandle(m_handle), destination, wanted, &got, nullptr)) {
-      if (why) *why = SystemErrorText(::GetLastError());
-      return false;
-    }
-    if (got == 0) {
-      if (why) *why = "the file ended early";
-      return false;
-    }
+    if (!::ReadFile(AsHandle(m_handle), destination, wanted, &got, nullptr))
+      return Unreadable(SystemErrorText(::GetLastError()));
+    if (got == 0) return Unreadable("the file ended early");
     destination += got;
     count -= got;
   }
-  return true;
+  return {};
 }
 
 bool InputFile::AtEnd() {

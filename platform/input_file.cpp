@@ -31,12 +31,11 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 
 InputFile::~InputFile() { Release(); }
 
-bool InputFile::Unchanged(std::string* why) const {
-  const std::optional<Version> now = VersionOf(m_handle, why);
-  if (!now) return false;
-  if (*now == m_version) return true;
-  if (why) *why = "the file changed while it was read";
-  return false;
+Done InputFile::Unchanged() const {
+  const Result<Version> now = VersionOf(m_handle);
+  if (!now) return now.Why();
+  if (*now == m_version) return {};
+  return Unreadable("the file changed while it was read");
 }
 
 void InputFile::SetOpenedHookForTesting(std::function<void(const std::string& path)> hook) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/result.h"
+
 namespace tessaro::platform {
 
 // A regular file opened for reading, closed when the object goes. The path is UTF-8.
@@ -21,10 +23,9 @@ class InputFile {
     bool operator==(const Version&) const = default;
   };
 
-  // Empty when the path does not name a regular file that can be opened for reading
-  // (missing, no permission, a folder, a device or pipe); `why`, when given, receives the reason
-  // in the system's words.
-  static std::optional<InputFile> Open(const std::string& path, std::string* why = nullptr);
+  // Unreadable, with the reason in the system's words, when the path does not name a regular file
+  // that can be opened for reading (missing, no permission, a folder, a device or pipe).
+  static Result<InputFile> Open(const std::string& path);
 
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&& other) noexcept;
@@ -35,9 +36,9 @@ class InputFile {
   // The length the file had when it was opened.
   std::uint64_t Length() const { return m_length; }
 
-  // Reads exactly count bytes from the current position; false on a read error or an early end,
-  // with the reason in `why` when given.
-  bool ReadExactly(std::uint8_t* destination, std::size_t count, std::string* why = nullptr);
+  // Reads exactly count bytes from the current position; unreadable on a read error or an early
+  // end.
+  Done ReadExactly(std::uint8_t* destination, std::size_t count);
 
   // True when nothing follows the current position (the file has not grown since it was measured).
   bool AtEnd();
@@ -45,8 +46,8 @@ class InputFile {
   // True when the file is still the version that was opened: the same file, length and times of
   // its last write (and, where the system keeps one, of its last change). A file rewritten in
   // place keeps its length, so only its times tell that the bytes read may mix two versions.
-  // False, with the reason in `why` when given, otherwise.
-  bool Unchanged(std::string* why = nullptr) const;
+  // Unreadable, with the reason, otherwise.
+  Done Unchanged() const;
 
   // For tests only: runs on each file just opened and measured, before a byte of it is read, so
   // that a test can change the file at exactly that moment. Empty: nothing runs.
@@ -59,9 +60,8 @@ class InputFile {
   InputFile(Handle handle, const Version& version)
       : m_handle(handle), m_length(version.length), m_version(version) {}
   void Release();
-  // The file's version now; empty, with the system's reason in `why` when given, when it cannot
-  // be read.
-  static std::optional<Version> VersionOf(Handle handle, std::string* why);
+  // The file's version now, or the system's reason when it cannot be read.
+  static Result<Version> VersionOf(Handle handle);
   static void RunOpenedHook(const std::string& path);
 
   Handle m_handle;

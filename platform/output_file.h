@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace tessaro::platform {
 
 // A record written whole or not at all: the bytes go to a temporary file beside the target, which
@@ -15,9 +17,9 @@ namespace tessaro::platform {
 class OutputFile {
  public:
   // Creates the temporary file at once, so that a destination that cannot be written (a missing
-  // folder, a folder as the target, a read-only mount) is known before any work; empty with the
-  // system's reason when it cannot.
-  static std::optional<OutputFile> Create(const std::string& target, std::string& error);
+  // folder, a folder as the target, a read-only mount) is known before any work; the system's
+  // reason when it cannot.
+  static Result<OutputFile> Create(const std::string& target);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;
@@ -25,12 +27,12 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();  // removes the temporary file unless committed
 
-  bool Write(const std::uint8_t* data, std::size_t count, std::string& error);
-  bool Write(const std::string& text, std::string& error) {
-    return Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), error);
+  Done Write(const std::uint8_t* data, std::size_t count);
+  Done Write(const std::string& text) {
+    return Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   }
   // Flushes the bytes to disk and renames the temporary file over the target.
-  bool Commit(std::string& error);
+  Done Commit();
 
   const std::string& Target() const { return m_target; }
 
@@ -58,8 +60,8 @@ JournalState JournalStateOf(const std::string& path);
 // object lives, so that no other run writes, removes or resumes it meanwhile. Paths are UTF-8.
 class JournalFile {
  public:
-  // Empty with the system's reason when the file exists already or cannot be created and locked.
-  static std::optional<JournalFile> Create(const std::string& path, std::string& error);
+  // The system's reason when the file exists already or cannot be created and locked.
+  static Result<JournalFile> Create(const std::string& path);
 
   JournalFile(JournalFile&& other) noexcept;
   JournalFile& operator=(JournalFile&& other) noexcept;
@@ -68,7 +70,7 @@ class JournalFile {
   ~JournalFile();  // closes and unlocks; the file stays
 
   // Writes the lines, each with a newline, in one piece, and flushes them to disk.
-  bool Append(const std::vector<std::string>& lines, std::string& error);
+  Done Append(const std::vector<std::string>& lines);
   // Deletes the file while still holding it, then closes: the record it kept is safe elsewhere.
   void Remove();
   // Renames the file while still holding it, then closes: a journal that cannot be trusted is put
@@ -119,8 +121,8 @@ bool ProcessRuns(unsigned long processId);
 
 // The folder where this user's copy of the program keeps what it records between runs, created
 // when missing: $XDG_STATE_HOME/tessaro (~/.local/state/tessaro) on Linux, %LOCALAPPDATA%\Tessaro
-// on Windows. Empty with the reason when there is none.
-std::optional<std::string> UserStateFolder(std::string& error);
+// on Windows. The reason when there is none.
+Result<std::string> UserStateFolder();
 
 // True when both paths name one existing file (the same file by another name, a link included).
 bool SameFile(const std::string& first, const std::string& second);

@@ -24,53 +24,49 @@ std::string Reason(const std::string& what, const std::string& path) {
 }
 }  // namespace
 
-std::optional<OutputFile> OutputFile::Create(const std::string& target, std::string& error) {
+Result<OutputFile> OutputFile::Create(const std::string& target) {
   // The rename would replace whatever is there: a device such as /dev/full, or a folder, is no
   // record to replace.
   struct stat existing {};
   if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    error = "cannot write " + target + ": not a regular file";
-    return std::nullopt;
+    return Unwritable("cannot write " + target + ": not a regular file");
   }
   // Named after the process, so that two runs writing beside each other never share one.
   const std::string temporary = target + ".tmp-" + std::to_string(::getpid());
   const int fd =
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) {
-    error = Reason("cannot create a file beside", target);
-    return std::nullopt;
+    return Unwritable(Reason("cannot create a file beside", target));
   }
   return OutputFile(fd, target, temporary);
 }
 
-bool OutputFile::Write(const std::uint8_t* data, std::size_t count, std::string& error) {
+Done OutputFile::Write(const std::uint8_t* data, std::size_t count) {
   while (count > 0) {
     const ssize_t written =
         RetryOnEintr([&] { return ::write(static_cast<int>(m_handle), data, count); });
     if (written <= 0) {
-      error = Reason("cannot write", m_target);
-      return false;
+      return Unwritable(Reason("cannot write", m_target));
     }
     data += written;
     count -= static_cast<std::size_t>(written);
   }
-  return true;
+  return {};
 }
 
-bool OutputFile::Commit(std::string& error) {
+Done OutputFile::Commit() {
   const int fd = static_cast<int>(m_handle);
   if (::fsync(fd) != 0) {
-    error = Reason("cannot write", m_target);
-    return false;
+    return Unwritable(Reason("cannot write", m_target));
   }
   m_handle = kNoHandle;
   if (::close(fd) != 0 || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-    error = Reason("cannot write", m_target);
+    Problem failed = Unwritable(Reason("cannot write", m_target));
     ::unlink(m_temporary.c_str());
-    return false;
+    return failed;
   }
   m_temporary.clear();
-  return true;
+  return {};
 }
 
 void OutputFile::Abandon() {
@@ -89,20 +85,19 @@ JournalState JournalStateOf(const std::string& path) {
   return held ? JournalState::InUse : JournalState::Abandoned;
 }
 
-std::optional<JournalFile> JournalFile::Create(const std::string& path, std::string& error) {
+Result<JournalFile> JournalFile::Create(const std::string& path) {
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) {
-    error = Reason("cannot create", path);
-    return std::nullopt;
+    return Unwritable(Reason("cannot create", path));
   }
   // Waits, if at all, for someone who asks whether a run holds it (a brief shared lock): nobody
   // else can own a file this call has just created.
   if (::flock(fd, LOCK_EX) != 0) {
-    error = Reason("cannot lock", path);
+    Problem failed = Unwritable(Reason("cannot lock", path));
     ::close(fd);
     ::unlink(path.c_str());
-    return std::nullopt;
+    return failed;
   }
   // The file's name on disk too, so that a power cut cannot take the journal with the lines in it.
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -115,7 +110,7 @@ std::optional<JournalFile> JournalFile::Create(const std::string& path, std::str
   return JournalFile(fd, path);
 }
 
-bool JournalFile::Append(const std::vector<std::string>& lines, std::string& error) {
+Done JournalFile::Append(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   const char* data = text.data();
@@ -124,17 +119,15 @@ bool JournalFile::Append(const std::vector<std::string>& lines, std::string& err
     const ssize_t written =
         RetryOnEintr([&] { return ::write(static_cast<int>(m_handle), data, count); });
     if (written <= 0) {
-      error = Reason("cannot write", m_path);
-      return false;
+      return Unwritable(Reason("cannot write", m_path));
     }
     data += written;
     count -= static_cast<std::size_t>(written);
   }
   if (::fdatasync(static_cast<int>(m_handle)) != 0) {
-    error = Reason("cannot write", m_path);
-    return false;
+    return Unwritable(Reason("cannot write", m_path));
   }
-  return true;
+  return {};
 }
 
 void JournalFile::Close() {
@@ -179,7 +172,7 @@ bool SameFile(const std::string& first, const std::string& second) {
   return std::filesystem::equivalent(first, second, ignored);
 }
 
-std::optional<std::string> UserStateFolder(std::string& error) {
+Result<std::string> UserStateFolder() {
   // Relative values are to be ignored, as if unset. Nothing in this program changes its
   // environment, so reading it from any thread is safe.
   const char* state = std::getenv("XDG_STATE_HOME");  // NOLINT(concurrency-mt-unsafe)
@@ -190,15 +183,13 @@ std::optional<std::string> UserStateFolder(std::string& error) {
   else if (home && home[0] == '/')
     folder = std::filesystem::path(home) / ".local" / "state";
   else {
-    error = "neither XDG_STATE_HOME nor HOME names a folder";
-    return std::nullopt;
+    return Unwritable("neither XDG_STATE_HOME nor HOME names a folder");
   }
   folder /= "tessaro";
   std::error_code failed;
   std::filesystem::create_directories(folder, failed);
   if (failed) {
-    error = "cannot create " + folder.string() + ": " + failed.message();
-    return std::nullopt;
+    return Unwritable("cannot create " + folder.string() + ": " + failed.message());
   }
   return folder.string();
 }

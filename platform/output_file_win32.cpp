@@ -19,54 +19,50 @@ std::string Reason(const std::string& what, const std::string& path) {
 }
 }  // namespace
 
-std::optional<OutputFile> OutputFile::Create(const std::string& target, std::string& error) {
+Result<OutputFile> OutputFile::Create(const std::string& target) {
   // The rename would replace whatever is there: a folder or a device is no record to replace.
   const DWORD attributes = ::GetFileAttributesW(WidenUtf8(target).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) {
-    error = "cannot write " + target + ": not a regular file";
-    return std::nullopt;
+    return Unwritable("cannot write " + target + ": not a regular file");
   }
   const std::string temporary = target + ".tmp-" + std::to_string(::GetCurrentProcessId());
   const HANDLE file = ::CreateFileW(WidenUtf8(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    error = Reason("cannot create a file beside", target);
-    return std::nullopt;
+    return Unwritable(Reason("cannot create a file beside", target));
   }
   return OutputFile(reinterpret_cast<std::intptr_t>(file), target, temporary);
 }
 
-bool OutputFile::Write(const std::uint8_t* data, std::size_t count, std::string& error) {
+Done OutputFile::Write(const std::uint8_t* data, std::size_t count) {
   while (count > 0) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
     DWORD written = 0;
     if (!::WriteFile(AsHandle(m_handle), data, chunk, &written, nullptr) || written == 0) {
-      error = Reason("cannot write", m_target);
-      return false;
+      return Unwritable(Reason("cannot write", m_target));
     }
     data += written;
     count -= written;
   }
-  return true;
+  return {};
 }
 
-bool OutputFile::Commit(std::string& error) {
+Done OutputFile::Commit() {
   const HANDLE file = AsHandle(m_handle);
   if (!::FlushFileBuffers(file)) {
-    error = Reason("cannot write", m_target);
-    return false;
+    return Unwritable(Reason("cannot write", m_target));
   }
   ::CloseHandle(file);
   m_handle = kNoHandle;
   if (!::MoveFileExW(WidenUtf8(m_temporary).c_str(), WidenUtf8(m_target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = Reason("cannot write", m_target);
+    Problem failed = Unwritable(Reason("cannot write", m_target));
     ::DeleteFileW(WidenUtf8(m_temporary).c_str());
-    return false;
+    return failed;
   }
   m_temporary.clear();
-  return true;
+  return {};
 }
 
 void OutputFile::Abandon() {
@@ -102,36 +98,34 @@ JournalState JournalStateOf(const std::string& path) {
   return held ? JournalState::InUse : JournalState::Abandoned;
 }
 
-std::optional<JournalFile> JournalFile::Create(const std::string& path, std::string& error) {
+Result<JournalFile> JournalFile::Create(const std::string& path) {
   const HANDLE file =
       ::CreateFileW(WidenUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    error = Reason("cannot create", path);
-    return std::nullopt;
+    return Unwritable(Reason("cannot create", path));
   }
   // Waits, if at all, for someone who asks whether a run holds it (a brief shared lock): nobody
   // else can own a file this call has just created.
   if (!LockJournal(file, LOCKFILE_EXCLUSIVE_LOCK)) {
-    error = Reason("cannot lock", path);
+    Problem failed = Unwritable(Reason("cannot lock", path));
     ::CloseHandle(file);
     ::DeleteFileW(WidenUtf8(path).c_str());
-    return std::nullopt;
+    return failed;
   }
   return JournalFile(reinterpret_cast<std::intptr_t>(file), path);
 }
 
-bool JournalFile::Append(const std::vector<std::string>& lines, std::string& error) {
+Done JournalFile::Append(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   DWORD written = 0;
   if (!::WriteFile(AsHandle(m_handle), text.data(), static_cast<DWORD>(text.size()), &written,
                    nullptr) ||
       written != text.size() || !::FlushFileBuffers(AsHandle(m_handle))) {
-    error = Reason("cannot write", m_path);
-    return false;
+    return Unwritable(Reason("cannot write", m_path));
   }
-  return true;
+  return {};
 }
 
 void JournalFile::Close() {
@@ -189,18 +183,16 @@ bool SameFile(const std::string& first, const std::string& second) {
                                      std::filesystem::path(WidenUtf8(second)), ignored);
 }
 
-std::optional<std::string> UserStateFolder(std::string& error) {
+Result<std::string> UserStateFolder() {
   const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA");
   if (local == nullptr || local[0] == L'\0') {
-    error = "LOCALAPPDATA names no folder";
-    return std::nullopt;
+    return Unwritable("LOCALAPPDATA names no folder");
   }
   const std::filesystem::path folder = std::filesystem::path(local) / L"Tessaro";
   std::error_code failed;
   std::filesystem::create_directories(folder, failed);
   if (failed) {
-    error = "cannot create " + NarrowToUtf8(folder.wstring()) + ": " + failed.message();
-    return std::nullopt;
+    return Unwritable("cannot create " + NarrowToUtf8(folder.wstring()) + ": " + failed.message());
   }
   return NarrowToUtf8(folder.wstring());
 }

@@ -16,9 +16,11 @@ namespace {
 
 std::vector<CameraJob> Jobs(const std::string& text, const std::string& folder = "site") {
   auto read = ParseBatch(text, folder);
-  if (auto* error = std::get_if<ListError>(&read)) ADD_FAILURE() << error->text;
-  return std::get_if<std::vector<CameraJob>>(&read) ? std::get<std::vector<CameraJob>>(read)
-                                                    : std::vector<CameraJob>{};
+  if (!read) {
+    ADD_FAILURE() << read.Why().text;
+    return {};
+  }
+  return *read;
 }
 
 TEST(BatchFile, HeaderCommentsBlankLinesQuotesAndLineEndingsAreRead) {
@@ -75,10 +77,10 @@ TEST(BatchFile, EachFaultRefusesTheBatchWithItsLine) {
       {"127.0.0.2,1,a.bin\nip,channel,file\n", "line 2: \"ip\" is not a camera's IPv4 address"},
   };
   for (const auto& [text, says] : cases) {
-    auto read = ParseBatch(text, "");
-    const auto* error = std::get_if<ListError>(&read);
-    ASSERT_NE(error, nullptr) << text;
-    EXPECT_EQ(error->text.rfind(says, 0), 0u) << error->text;
+    const CameraList read = ParseBatch(text, "");
+    ASSERT_FALSE(read) << text;
+    EXPECT_EQ(read.Why().kind, platform::ProblemKind::Refused);
+    EXPECT_EQ(read.Why().text.rfind(says, 0), 0u) << read.Why().text;
   }
 }
 
@@ -107,16 +109,15 @@ TEST(BatchFile, FirstRowIsAHeaderOnlyWhenItNamesTheColumns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.firstRow);
     const auto read = ParseBatch(std::string(c.firstRow) + "\n127.0.0.9,1,b.bin\n", "");
-    const auto* jobs = std::get_if<std::vector<CameraJob>>(&read);
     if (c.kind == Refused) {
-      ASSERT_EQ(jobs, nullptr);
-      EXPECT_EQ(std::get<ListError>(read).text,
+      ASSERT_FALSE(read);
+      EXPECT_EQ(read.Why().text,
                 "line 1: the header must be ip,channel,file or ip,channel,file,port");
       continue;
     }
-    ASSERT_NE(jobs, nullptr) << std::get<ListError>(read).text;
-    EXPECT_EQ(jobs->size(), c.kind == Header ? 1u : 2u);
-    EXPECT_EQ(jobs->back().ip, "127.0.0.9");
+    ASSERT_TRUE(read) << read.Why().text;
+    EXPECT_EQ(read->size(), c.kind == Header ? 1u : 2u);
+    EXPECT_EQ(read->back().ip, "127.0.0.9");
   }
 }
 
@@ -139,8 +140,8 @@ TEST(BatchFile, APortColumnNamesEachCamerasOwnPort) {
   EXPECT_EQ(CameraName(jobs[0], 8401), "127.0.0.2");
   // Two cameras on 8401 once the run's port is 8401.
   const auto clash = ParseBatch("127.0.0.2,1,a.bin,8401\n127.0.0.2,1,a.bin\n", "", 8401);
-  ASSERT_TRUE(std::holds_alternative<ListError>(clash));
-  EXPECT_EQ(std::get<ListError>(clash).text,
+  ASSERT_TRUE(!clash);
+  EXPECT_EQ(clash.Why().text,
             "line 2: 127.0.0.2 is already on line 1; one upload "
             "per camera at a time");
 }
@@ -194,9 +195,8 @@ TEST(BatchFile, RelativeFilesAreTakenFromTheBatchFilesFolderOrTheWorkingFolder) 
   };
   for (const auto& c : cases) {
     const CameraList read = ReadBatchFile(c.batch);
-    const auto* jobs = std::get_if<std::vector<CameraJob>>(&read);
-    ASSERT_NE(jobs, nullptr) << c.name << ": " << std::get<ListError>(read).text;
-    EXPECT_EQ(jobs->front().path, (c.folder / "fw/R7Z42P_x.bin").string()) << c.name;
+    ASSERT_TRUE(read) << c.name << ": " << read.Why().text;
+    EXPECT_EQ(read->front().path, (c.folder / "fw/R7Z42P_x.bin").string()) << c.name;
   }
 }
 
@@ -210,9 +210,9 @@ TEST(BatchFile, UnreadableBatchFileIsRefusedWithTheSystemsReason) {
   };
   for (const auto& [path, says] : cases) {
     const CameraList read = ReadBatchFile(path);
-    const auto* error = std::get_if<ListError>(&read);
-    ASSERT_NE(error, nullptr) << path;
-    EXPECT_EQ(error->text, says) << path;
+    ASSERT_FALSE(read) << path;
+    EXPECT_EQ(read.Why().kind, platform::ProblemKind::Unreadable) << path;
+    EXPECT_EQ(read.Why().text, says) << path;
   }
 }
 

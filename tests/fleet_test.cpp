@@ -24,8 +24,8 @@
 namespace tessaro::fleet {
 namespace {
 
-using testing::Sha256Of;
 using testing::Fleet;
+using testing::Sha256Of;
 
 CameraJob Job(const std::string& ip, const std::string& path, const std::string& channel = "1") {
   return {
@@ -196,7 +196,7 @@ TEST(Scan, FindsExactlyTheListeningStandIns) {
   // Cameras on .3 and .6 of 127.0.0.2-127.0.0.9; nothing on the rest.
   Fleet fleet({testing::Absent(), testing::ExpectingNothing(), testing::Absent(), testing::Absent(),
                testing::ExpectingNothing()});
-  const auto range = std::get<AddressRange>(ParseAddressRange("127.0.0.2-127.0.0.9"));
+  const auto range = *ParseAddressRange("127.0.0.2-127.0.0.9");
   const UploadSettings settings{.port = static_cast<unsigned>(std::stoul(fleet.Port())),
                                 .connectTimeout = SCAN_CONNECT_TIMEOUT};
   std::size_t reported = 0;
@@ -219,13 +219,13 @@ TEST(Scan, RangeIsCheckedBeforeAnyConnect) {
   };
   for (const auto& [text, says] : refused) {
     const auto parsed = ParseAddressRange(text);
-    const auto* problem = std::get_if<std::string>(&parsed);
-    ASSERT_NE(problem, nullptr) << text;
-    EXPECT_EQ(problem->rfind(says, 0), 0u) << *problem;
+    ASSERT_FALSE(parsed) << text;
+    EXPECT_EQ(parsed.Why().kind, platform::ProblemKind::Refused);
+    EXPECT_EQ(parsed.Why().text.rfind(says, 0), 0u) << parsed.Why().text;
   }
   const auto whole = ParseAddressRange("127.0.0.0-127.0.15.255");
-  ASSERT_TRUE(std::holds_alternative<AddressRange>(whole));
-  EXPECT_EQ(std::get<AddressRange>(whole).Count(), 4096u);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->Count(), 4096u);
 }
 
 TEST(CameraList, FormattedBatchReadsBackAsTheSameList) {
@@ -233,8 +233,8 @@ TEST(CameraList, FormattedBatchReadsBackAsTheSameList) {
                                     Job("127.0.0.3", "/site/fw, \"new\"/R7Z42P_b.bin", "a"),
                                     Job("127.0.0.4", " /lead/space R7Z42P_.bin", "1")};
   const auto read = ParseBatch(FormatBatch(jobs), "");
-  const auto* list = std::get_if<std::vector<CameraJob>>(&read);
-  ASSERT_NE(list, nullptr) << std::get<ListError>(read).text;
+  ASSERT_TRUE(read) << read.Why().text;
+  const std::vector<CameraJob>* list = &*read;
   ASSERT_EQ(list->size(), jobs.size());
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     EXPECT_EQ((*list)[i].ip, jobs[i].ip);
@@ -349,10 +349,10 @@ TEST(FleetRun, ACanaryOrTheFailureLimitHaltsTheRun) {
     UploadSettings settings{.port = fleet.PortNumber()};
     RecordingObserver observer;
     // Journaled as the command line and the windows journal a batch.
-    std::string error;
     const std::string report = (dir.Path() / (std::string(c.name) + ".json")).string();
-    const auto journal = Journal::Begin(report, jobs, error);
-    ASSERT_TRUE(journal) << error;
+    auto begun = Journal::Begin(report, jobs);
+    ASSERT_TRUE(begun) << begun.Why().text;
+    const std::unique_ptr<Journal> journal = std::move(*begun);
     JournalingObserver journaling(observer, *journal);
     std::atomic<int> stops{0};
     std::optional<RunHalt> halted;

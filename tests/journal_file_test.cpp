@@ -24,34 +24,33 @@ TEST(JournalFile, HeldWhileItsOwnerLivesAbandonedAfterRemovedAtTheEnd) {
   const std::string path = (dir.Path() / "report.json.journal").string();
   ASSERT_EQ(JournalStateOf(path), JournalState::Absent);
   {
-    std::string error;
-    std::optional<JournalFile> journal = JournalFile::Create(path, error);
-    ASSERT_TRUE(journal) << error;
-    ASSERT_TRUE(journal->Append({"first", "second"}, error)) << error;
+    Result<JournalFile> journal = JournalFile::Create(path);
+    ASSERT_TRUE(journal) << journal.Why().text;
+    const Done appended = journal->Append({"first", "second"});
+    ASSERT_TRUE(appended) << appended.Why().text;
     EXPECT_EQ(JournalStateOf(path), JournalState::InUse);
     // Readable meanwhile: the lock keeps other runs out, not readers.
     EXPECT_NE(ReadWhole(path).find("second"), std::string::npos);
     // Nobody else creates it, even over the owner's lines.
-    std::string refused;
-    EXPECT_FALSE(JournalFile::Create(path, refused));
-    EXPECT_FALSE(refused.empty());
+    const Result<JournalFile> refused = JournalFile::Create(path);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Why().kind, ProblemKind::Unwritable);
+    EXPECT_FALSE(refused.Why().text.empty());
     EXPECT_NE(ReadWhole(path).find("first"), std::string::npos);
   }
   // Its owner gone without removing it, as after a crash: the file stays, held by nobody.
   EXPECT_EQ(JournalStateOf(path), JournalState::Abandoned);
-  std::string error;
-  EXPECT_FALSE(JournalFile::Create(path, error));
+  EXPECT_FALSE(JournalFile::Create(path));
 }
 
 TEST(JournalFile, RemovedByItsOwnerItIsGone) {
   testing::TempDir dir;
   const std::string path = (dir.Path() / "report.json.journal").string();
-  std::string error;
-  std::optional<JournalFile> journal = JournalFile::Create(path, error);
-  ASSERT_TRUE(journal) << error;
+  Result<JournalFile> journal = JournalFile::Create(path);
+  ASSERT_TRUE(journal) << journal.Why().text;
   journal->Remove();
   EXPECT_EQ(JournalStateOf(path), JournalState::Absent);
-  EXPECT_TRUE(JournalFile::Create(path, error)) << error;
+  EXPECT_TRUE(JournalFile::Create(path));
 }
 
 }  // namespace

@@ -137,8 +137,8 @@ TEST(ScanCli, PrintedFileIsTheSameFileWhereverTheBatchIsSaved) {
   const std::string batch = dir.Write("lists/site.csv", {result.out.begin(), result.out.end()});
   const fleet::CameraList list = fleet::ReadBatchFile(batch);
 
-  const auto* jobs = std::get_if<std::vector<fleet::CameraJob>>(&list);
-  ASSERT_NE(jobs, nullptr) << std::get<fleet::ListError>(list).text;
+  ASSERT_TRUE(list) << list.Why().text;
+  const std::vector<fleet::CameraJob>* jobs = &*list;
   ASSERT_EQ(jobs->size(), 1u);
   EXPECT_TRUE(std::filesystem::path(jobs->front().path).is_absolute()) << jobs->front().path;
   EXPECT_TRUE(std::filesystem::equivalent(jobs->front().path, firmware)) << jobs->front().path;

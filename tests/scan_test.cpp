@@ -118,7 +118,7 @@ class ScanShortOfSockets : public ::testing::TestWithParam<ShortCase> {};
 // 127.0.1.1-127.0.1.100, more addresses than the scan's workers; every third one answers.
 TEST_P(ScanShortOfSockets, EveryAddressIsAnsweredNotAnsweredOrNotTried) {
   const ShortCase& c = GetParam();
-  const auto range = std::get<AddressRange>(ParseAddressRange("127.0.1.1-127.0.1.100"));
+  const auto range = *ParseAddressRange("127.0.1.1-127.0.1.100");
   std::set<platform::Ipv4Address> answering;
   for (std::size_t i = 0; i < range.Count(); i += 3) answering.insert(range.At(i));
   Descriptors descriptors(c.atOnce, c.inAll);
@@ -165,7 +165,7 @@ TEST(Scan, ThreadsTheSystemWillNotGiveAreWorkersFewer) {
   GTEST_SKIP() << "the sanitizer's own memory leaves no address-space limit to set";
 #endif
   auto scanWithFewThreads = [] {
-    const auto range = std::get<AddressRange>(ParseAddressRange("127.0.1.1-127.0.1.100"));
+    const auto range = *ParseAddressRange("127.0.1.1-127.0.1.100");
     Descriptors descriptors(Descriptors::kUnlimited, Descriptors::kUnlimited);
     const std::set<platform::Ipv4Address> answering{range.At(7)};
     std::mutex mutex;
@@ -198,7 +198,7 @@ TEST(Scan, ThreadsTheSystemWillNotGiveAreWorkersFewer) {
 }
 
 TEST(Scan, ResultListsTheAddressesOfEachAnswer) {
-  const auto range = std::get<AddressRange>(ParseAddressRange("127.0.2.1-127.0.2.4"));
+  const auto range = *ParseAddressRange("127.0.2.1-127.0.2.4");
   const ScanResult scan{.range = range,
                         .answers = {ScanAnswer::NoAnswer, ScanAnswer::Answered,
                                     ScanAnswer::NotTried, ScanAnswer::Answered},

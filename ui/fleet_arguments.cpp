@@ -20,8 +20,8 @@ std::optional<int> NumberIn(const std::string& text, int lowest, int highest) {
 
 }  // namespace
 
-std::variant<FleetArguments, std::string> ParseFleetArguments(
-    const std::vector<std::string>& arguments) {
+platform::Result<FleetArguments> ParseFleetArguments(const std::vector<std::string>& arguments) {
+  using platform::Refused;
   FleetArguments parsed;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -35,21 +35,22 @@ std::variant<FleetArguments, std::string> ParseFleetArguments(
     }
     if (argument == "--port" || argument == "--jobs") {
       const bool port = argument == "--port";
-      if (i + 1 == arguments.size()) return argument + " needs a value";
+      if (i + 1 == arguments.size()) return Refused(argument + " needs a value");
       const std::string& value = arguments[++i];
       const int highest = port ? 65535 : fleet::MAX_JOBS;
       const auto number = NumberIn(value, 1, highest);
       if (!number)
-        return argument + ": \"" + value + "\" is not a whole number from 1 to " +
-               std::to_string(highest);
+        return Refused(argument + ": \"" + value + "\" is not a whole number from 1 to " +
+                       std::to_string(highest));
       if (port)
         parsed.port = static_cast<unsigned>(*number);
       else
         parsed.jobs = *number;
       continue;
     }
-    if (argument.starts_with("-") && argument != "-") return "unknown option " + argument;
-    if (!parsed.csv.empty()) return "one camera list at a time: " + parsed.csv + " and " + argument;
+    if (argument.starts_with("-") && argument != "-") return Refused("unknown option " + argument);
+    if (!parsed.csv.empty())
+      return Refused("one camera list at a time: " + parsed.csv + " and " + argument);
     parsed.csv = argument;
   }
   return parsed;

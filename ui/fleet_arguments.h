@@ -6,8 +6,9 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "platform/result.h"
 
 namespace tessaro::ui {
 
@@ -18,9 +19,8 @@ struct FleetArguments {
   std::string csv;  // a camera list to open; empty: none
 };
 
-// The arguments after the program's name; why not, naming the option, when they are refused.
-std::variant<FleetArguments, std::string> ParseFleetArguments(
-    const std::vector<std::string>& arguments);
+// The arguments after the program's name; refused, naming the option, when they cannot be read.
+platform::Result<FleetArguments> ParseFleetArguments(const std::vector<std::string>& arguments);
 
 // --help's text after "Usage: PROGRAM ", lines ending in '\n'.
 std::string FleetUsage();

@@ -67,8 +67,9 @@ MessageParts DialogMessage(const std::string& message) {
     const std::string text = english;
     const bool withPath = text.ends_with(' ');
     if (withPath ? message.starts_with(text) : message == text)
-      return {0, id, withPath ? std::vector<MessageValue>{{0, message.substr(text.size())}}
-                              : std::vector<MessageValue>{}};
+      return {0, id,
+              withPath ? std::vector<MessageValue>{{0, message.substr(text.size())}}
+                       : std::vector<MessageValue>{}};
   }
   return {0, 0, {{0, message}}};
 }
@@ -113,6 +114,22 @@ std::string SayMessage(const MessageParts& parts, const std::function<std::strin
     line += ": ";
     line += said;
   }
+  return line;
+}
+
+std::string SayRunSummary(const std::vector<fleet::CameraRecord>& records,
+                          const std::string& recordError,
+                          const std::function<std::string(int)>& text) {
+  std::string parts;
+  for (const auto& [outcome, count] : OutcomeCounts(records)) {
+    if (!parts.empty()) parts += ", ";
+    parts += fleet::FillValues(text(res::IDS_SUMMARY_PART),
+                               {std::to_string(count), text(OutcomeTextId(outcome))});
+  }
+  std::string line =
+      fleet::FillValues(text(res::IDS_SUMMARY), {std::to_string(records.size()), parts});
+  if (!recordError.empty())
+    line += " \u2014 " + fleet::FillValues(text(res::IDS_NO_RECORD), {recordError});
   return line;
 }
 

@@ -42,4 +42,11 @@ MessageParts RowMessageParts(const FleetRow& row);
 // it is.
 std::string SayMessage(const MessageParts& parts, const std::function<std::string(int)>& text);
 
+// The status line at a run's end, in the window's language: how many cameras, then each outcome
+// with its count in the report's order ("4 cameras: 2 delivered, 1 lost, 1 not started"), then,
+// when the run kept no record of its own, why.
+std::string SayRunSummary(const std::vector<fleet::CameraRecord>& records,
+                          const std::string& recordError,
+                          const std::function<std::string(int)>& text);
+
 }  // namespace tessaro::ui

@@ -95,15 +95,14 @@ void FleetSession::ReplaceListWithRecords(const std::vector<fleet::CameraRecord>
   }
 }
 
-std::optional<std::string> FleetSession::TakeCameras(
-    const std::vector<fleet::CameraJob>& incoming) {
+platform::Done FleetSession::TakeCameras(const std::vector<fleet::CameraJob>& incoming) {
   std::vector<fleet::CameraJob> whole = Jobs();
   whole.insert(whole.end(), incoming.begin(), incoming.end());
   // The check names a refused camera by the row it has, or would have, in the list.
   for (std::size_t i = 0; i < whole.size(); ++i) whole[i].line = static_cast<int>(i + 1);
   fleet::CameraList checked = fleet::CheckCameraList(std::move(whole), "row", m_settings.port);
-  if (const auto* error = std::get_if<fleet::ListError>(&checked)) return error->text;
-  auto& jobs = std::get<std::vector<fleet::CameraJob>>(checked);
+  if (!checked) return checked.Why();
+  std::vector<fleet::CameraJob>& jobs = *checked;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (i < m_rows.size()) {
       m_rows[i].job.line = jobs[i].line;
@@ -113,7 +112,7 @@ std::optional<std::string> FleetSession::TakeCameras(
     row.job = std::move(jobs[i]);
     m_rows.push_back(std::move(row));
   }
-  return std::nullopt;
+  return {};
 }
 
 void FleetSession::RemoveRows(std::vector<std::size_t> rows) {
@@ -184,22 +183,23 @@ std::vector<fleet::CameraJob> FleetSession::Scanned(const std::vector<platform::
 
 // ---- Settings ----
 
-std::optional<std::string> FleetSession::SetSettings(const FleetSettings& settings) {
-  if (settings.port == 0 || settings.port > 65535) return "the port is not 1 to 65535";
-  if (settings.jobs < 1) return "at least one camera at a time";
-  if (settings.retries < 0) return "retries cannot be fewer than none";
+platform::Done FleetSession::SetSettings(const FleetSettings& settings) {
+  using platform::Refused;
+  if (settings.port == 0 || settings.port > 65535) return Refused("the port is not 1 to 65535");
+  if (settings.jobs < 1) return Refused("at least one camera at a time");
+  if (settings.retries < 0) return Refused("retries cannot be fewer than none");
   if (!settings.maxFailed.empty() && !fleet::ParseFailureLimit(settings.maxFailed, 100))
-    return "the failure limit \"" + settings.maxFailed + "\" is neither N nor N%";
-  if (settings.maxRate && *settings.maxRate == 0) return "a rate cap of 0 sends nothing";
+    return Refused("the failure limit \"" + settings.maxFailed + "\" is neither N nor N%");
+  if (settings.maxRate && *settings.maxRate == 0) return Refused("a rate cap of 0 sends nothing");
   // Another run port makes other cameras of the list one and the same.
   std::vector<fleet::CameraJob> jobs = Jobs();
   if (settings.port != m_settings.port) {
     for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i].line = static_cast<int>(i + 1);
     const fleet::CameraList checked = fleet::CheckCameraList(std::move(jobs), "row", settings.port);
-    if (const auto* error = std::get_if<fleet::ListError>(&checked)) return error->text;
+    if (!checked) return checked.Why();
   }
   m_settings = settings;
-  return std::nullopt;
+  return {};
 }
 
 std::optional<FleetSession::SettingsRefusal> FleetSession::SetSettings(FleetSettings settings,
@@ -207,8 +207,8 @@ std::optional<FleetSession::SettingsRefusal> FleetSession::SetSettings(FleetSett
   settings.maxRate.reset();
   if (!maxRate.empty() && !(settings.maxRate = fleet::ParseRate(maxRate)))
     return SettingsRefusal{SettingsRefusal::Kind::BadRate, maxRate};
-  if (auto refusal = SetSettings(settings))
-    return SettingsRefusal{SettingsRefusal::Kind::Refused, std::move(*refusal)};
+  if (platform::Done taken = SetSettings(settings); !taken)
+    return SettingsRefusal{SettingsRefusal::Kind::Refused, taken.Why().text};
   return std::nullopt;
 }
 
@@ -304,17 +304,10 @@ std::string FleetSession::AskBeforeRunning(FleetAction action,
   return names;
 }
 
-std::optional<FleetRunRequest> FleetSession::BeginRun(FleetAction action,
-                                                      const std::vector<std::size_t>& rows,
-                                                      std::string& why) {
-  if (Busy()) {
-    why = "a run or a scan is going";
-    return std::nullopt;
-  }
-  if (rows.empty()) {
-    why = "no camera to run";
-    return std::nullopt;
-  }
+platform::Result<FleetRunRequest> FleetSession::BeginRun(FleetAction action,
+                                                         const std::vector<std::size_t>& rows) {
+  if (Busy()) return platform::Refused("a run or a scan is going");
+  if (rows.empty()) return platform::Refused("no camera to run");
   FleetRunRequest request;
   request.task = TaskFor(action);
   request.jobs = JobsOf(m_rows, rows);
@@ -414,11 +407,31 @@ fleet::RunProgress::Snapshot FleetSession::Progress(
 
 // ---- Saving ----
 
-std::optional<std::string> FleetSession::OutputRefusal(const std::string& path) const {
+platform::Done FleetSession::CheckOutput(const std::string& path) const {
   std::vector<std::string> inputs;
   if (!m_listPath.empty()) inputs.push_back(m_listPath);
   for (const FleetRow& row : m_rows) inputs.push_back(row.job.path);
-  return fleet::OutputOverInput(path, inputs);
+  return fleet::CheckOutput(path, inputs);
+}
+
+platform::Done FleetSession::SaveList(const std::string& path) {
+  if (platform::Done free = CheckOutput(path); !free) return free;
+  if (platform::Done written = fleet::WriteReport(path, ListFileText()); !written) return written;
+  m_listPath = path;
+  return {};
+}
+
+platform::Result<FleetSession::ReportSaving> FleetSession::SaveReport(const std::string& path) {
+  if (platform::Done free = CheckOutput(path); !free) return free.Why();
+  if (m_running) {
+    // Running cameras have no outcome yet: the report is written once they have.
+    m_pendingReport = path;
+    return ReportSaving::WhenRunEnds;
+  }
+  if (platform::Done written = fleet::WriteReport(path, ReportText()); !written)
+    return written.Why();
+  m_reportUnsaved = false;
+  return ReportSaving::Written;
 }
 
 std::string FleetSession::ReportText() const {
@@ -427,11 +440,14 @@ std::string FleetSession::ReportText() const {
                            m_lastRunFinished.value_or(now));
 }
 
-std::optional<std::string> FleetSession::TakePendingReport() {
-  if (m_running) return std::nullopt;
-  std::optional<std::string> path = std::move(m_pendingReport);
+std::optional<FleetSession::ReportFailure> FleetSession::WritePendingReport() {
+  if (m_running || !m_pendingReport) return std::nullopt;
+  const std::string path = std::move(*m_pendingReport);
   m_pendingReport.reset();
-  return path;
+  if (platform::Done written = fleet::WriteReport(path, ReportText()); !written)
+    return ReportFailure{path, written.Why()};
+  m_reportUnsaved = false;
+  return std::nullopt;
 }
 
 // ---- Closing ----

@@ -80,8 +80,8 @@ class FleetSession {
   // its camera, so that a Start sends only to those not delivered, and asks for the lost ones.
   void ReplaceListWithRecords(const std::vector<fleet::CameraRecord>& records);
   // Appends cameras once the whole list, old and new, has passed the one check of every list;
-  // otherwise why not, naming the refused camera by its row.
-  std::optional<std::string> TakeCameras(const std::vector<fleet::CameraJob>& incoming);
+  // otherwise refused, naming the camera by its row.
+  platform::Done TakeCameras(const std::vector<fleet::CameraJob>& incoming);
   void RemoveRows(std::vector<std::size_t> rows);
   // These rows as lines of a camera list, without its header, CRLF-ended as the clipboard and
   // Windows editors want them.
@@ -93,8 +93,8 @@ class FleetSession {
 
   // ---- Settings ----
   const FleetSettings& Settings() const { return m_settings; }
-  // Why these settings cannot run, or empty; taken only when they can.
-  std::optional<std::string> SetSettings(const FleetSettings& settings);
+  // Taken only when they can run; otherwise refused, and why.
+  platform::Done SetSettings(const FleetSettings& settings);
   // The same from a window's boxes, the rate cap as its text ("2M"; empty: none). A refusal is a
   // rate that is no rate (its text), or another reason.
   struct SettingsRefusal {
@@ -129,9 +129,9 @@ class FleetSession {
   // upload would send to again, named as the list names them ("127.0.0.4, 127.0.0.7:8401");
   // empty when there is nothing to ask.
   std::string AskBeforeRunning(FleetAction action, const std::vector<std::size_t>& rows) const;
-  // Begins the run of these rows; empty, with why, when none can run now.
-  std::optional<FleetRunRequest> BeginRun(FleetAction action, const std::vector<std::size_t>& rows,
-                                          std::string& why);
+  // Begins the run of these rows; refused, and why, when none can run now.
+  platform::Result<FleetRunRequest> BeginRun(FleetAction action,
+                                             const std::vector<std::size_t>& rows);
   // The row of a camera of the running run.
   std::size_t RowOf(std::size_t camera) const { return m_runRows.at(camera); }
   std::size_t RunSize() const { return m_runRows.size(); }
@@ -154,10 +154,13 @@ class FleetSession {
   fleet::RunProgress::Snapshot Progress(std::chrono::steady_clock::time_point now) const;
 
   // ---- Saving ----
-  // Why the list or the report may not be written to `path`: it is the opened CSV or a camera's
-  // firmware file. An output never replaces an input.
-  std::optional<std::string> OutputRefusal(const std::string& path) const;
+  // Refused when the list or the report may not be written to `path`: it is the opened CSV or a
+  // camera's firmware file. An output never replaces an input.
+  platform::Done CheckOutput(const std::string& path) const;
   void ListOpenedFrom(const std::string& path) { m_listPath = path; }
+  // Save CSV: the list, as ListFileText gives it, written whole to `path` unless that is refused;
+  // the list then has that name.
+  platform::Done SaveList(const std::string& path);
   // Where a Save dialog opens and the name it offers: the folder of the list opened or saved last
   // (empty: none yet, the dialog's own choice), the list's own name for Save CSV, and the list's
   // name with "-report.json" for Save report ("report.json", "cameras.csv" without a list).
@@ -168,14 +171,20 @@ class FleetSession {
   // The list as Save CSV writes it: a UTF-8 BOM and CRLF line ends, so that a spreadsheet on
   // Windows reads Korean folder names as UTF-8; the list reader takes both.
   std::string ListFileText() const;
-  // The report of every row's latest record. During a run it is asked for once the run ends.
+  // The report of every row's latest record.
   std::string ReportText() const;
-  void ReportSaved() { m_reportUnsaved = false; }
   bool ReportUnsaved() const { return m_reportUnsaved; }
-  // Save report during a run: the path waits for the run's end, so that no running camera is
-  // written as one that never started.
-  void SaveReportWhenEnded(std::string path) { m_pendingReport = std::move(path); }
-  std::optional<std::string> TakePendingReport();
+  // Save report: refused when `path` is an input; during a run the path waits for the run's end,
+  // so that no running camera is written as one that never started; otherwise written now.
+  enum class ReportSaving { Written, WhenRunEnds };
+  platform::Result<ReportSaving> SaveReport(const std::string& path);
+  // Once a run has ended: writes the report asked for during it. Empty when none was asked for,
+  // or when it was written; the path and the problem when it could not be.
+  struct ReportFailure {
+    std::string path;
+    platform::Problem problem;
+  };
+  std::optional<ReportFailure> WritePendingReport();
 
   // ---- Closing ----
   enum class Closing {

@@ -47,16 +47,14 @@ std::optional<std::string> ReadWhole(const std::string& path) {
 
 }  // namespace
 
-std::optional<RunRecords> RunRecords::ForThisUser(std::string& error) {
-  const std::optional<std::string> state = platform::UserStateFolder(error);
-  if (!state) return std::nullopt;
+platform::Result<RunRecords> RunRecords::ForThisUser() {
+  const platform::Result<std::string> state = platform::UserStateFolder();
+  if (!state) return state.Why();
   const fs::path runs = PathOf(*state) / "runs";
   std::error_code failed;
   fs::create_directories(runs, failed);
-  if (failed) {
-    error = "cannot create " + Utf8Of(runs) + ": " + failed.message();
-    return std::nullopt;
-  }
+  if (failed)
+    return platform::Unwritable("cannot create " + Utf8Of(runs) + ": " + failed.message());
   return RunRecords(Utf8Of(runs));
 }
 
@@ -81,11 +79,10 @@ std::vector<RunRecords::LeftRun> RunRecords::LeftRuns() const {
     if (!path.ends_with(kJournalEnding)) continue;
     if (platform::JournalStateOf(path) != platform::JournalState::Abandoned) continue;
     LeftRun run{.journal = path};
-    const auto records = RecordsOf(run);
-    if (const auto* list = std::get_if<std::vector<fleet::CameraRecord>>(&records)) {
-      run.cameras = list->size();
+    if (const auto records = RecordsOf(run)) {
+      run.cameras = records->size();
       run.delivered = static_cast<std::size_t>(
-          std::count_if(list->begin(), list->end(), [](const fleet::CameraRecord& record) {
+          std::count_if(records->begin(), records->end(), [](const fleet::CameraRecord& record) {
             return record.outcome == fleet::CameraOutcome::Delivered;
           }));
     }
@@ -96,37 +93,37 @@ std::vector<RunRecords::LeftRun> RunRecords::LeftRuns() const {
   return left;
 }
 
-std::variant<std::vector<fleet::CameraRecord>, fleet::ListError> RunRecords::RecordsOf(
-    const LeftRun& run) {
+platform::Result<std::vector<fleet::CameraRecord>> RunRecords::RecordsOf(const LeftRun& run) {
   const std::optional<std::string> text = ReadWhole(run.journal);
-  if (!text) return fleet::ListError{"cannot read " + run.journal};
+  if (!text) return platform::Unreadable("cannot read " + run.journal);
   return fleet::RecordsFromJournal(*text);
 }
 
-bool RunRecords::PutAway(const LeftRun& run, std::string& error) {
+platform::Done RunRecords::PutAway(const LeftRun& run) {
   std::error_code failed;
   fs::rename(PathOf(run.journal), PathOf(run.journal + ".seen"), failed);
-  if (failed) error = "cannot put " + run.journal + " away: " + failed.message();
-  return !failed;
+  if (failed)
+    return platform::Unwritable("cannot put " + run.journal + " away: " + failed.message());
+  return {};
 }
 
-std::optional<std::string> RunRecords::Take(const LeftRun& run, Choice choice,
-                                            FleetSession& session, const std::string& reportPath) {
-  std::string error;
+platform::Done RunRecords::Take(const LeftRun& run, Choice choice, FleetSession& session,
+                                const std::string& reportPath) {
   if (choice != Choice::PutAway) {
     const auto records = RecordsOf(run);
-    const auto* list = std::get_if<std::vector<fleet::CameraRecord>>(&records);
-    if (!list) return std::get<fleet::ListError>(records).text;
+    if (!records) return records.Why();
     if (choice == Choice::RetryNotDelivered) {
-      session.ReplaceListWithRecords(*list);
+      session.ReplaceListWithRecords(*records);
     } else {
-      if (reportPath.empty()) return std::nullopt;  // still offered next time
+      if (reportPath.empty()) return {};  // still offered next time
       const auto now = std::chrono::system_clock::now();
-      if (!fleet::WriteReport(reportPath, fleet::ReportJson(*list, now, now), error)) return error;
+      if (platform::Done written =
+              fleet::WriteReport(reportPath, fleet::ReportJson(*records, now, now));
+          !written)
+        return written;
     }
   }
-  if (!PutAway(run, error)) return error;
-  return std::nullopt;
+  return PutAway(run);
 }
 
 void RunRecords::Prune() const {
@@ -143,33 +140,37 @@ void RunRecords::Prune() const {
   for (std::size_t i = 0; i + RUNS_KEPT < records.size(); ++i) fs::remove(records[i], failed);
 }
 
-std::vector<fleet::CameraRecord> RunRecorded(const FleetRunRequest& request,
-                                             fleet::FleetObserver& observer,
-                                             const std::atomic<int>& stops,
-                                             const std::string& reportPath,
-                                             std::string& recordError) {
+RecordedRun RunRecorded(const FleetRunRequest& request, fleet::FleetObserver& observer,
+                        const std::atomic<int>& stops, const std::string& reportPath) {
   const auto started = std::chrono::system_clock::now();
+  RecordedRun run;
   std::unique_ptr<fleet::Journal> journal;
-  if (!reportPath.empty()) journal = fleet::Journal::Begin(reportPath, request.jobs, recordError);
+  if (!reportPath.empty()) {
+    if (auto begun = fleet::Journal::Begin(reportPath, request.jobs))
+      journal = std::move(*begun);
+    else
+      run.kept = begun.Why();
+  }
   std::optional<fleet::JournalingObserver> journaling;
   if (journal) journaling.emplace(observer, *journal);
   fleet::FleetObserver& heard =
       journaling ? static_cast<fleet::FleetObserver&>(*journaling) : observer;
   std::optional<fleet::RunHalt> halted;
-  std::vector<fleet::CameraRecord> records =
-      fleet::RunFleet(request.jobs, request.settings, request.task, request.parallel, heard, stops,
-                      request.rules, &halted);
-  if (!journal) return records;
+  run.records = fleet::RunFleet(request.jobs, request.settings, request.task, request.parallel,
+                                heard, stops, request.rules, &halted);
+  if (!journal) return run;
   journal->Flush();
-  const std::string json = fleet::ReportJson(records, started, std::chrono::system_clock::now(), {},
-                                             halted ? halted->reason : std::string(),
+  const std::string json = fleet::ReportJson(run.records, started, std::chrono::system_clock::now(),
+                                             {}, halted ? halted->reason : std::string(),
                                              halted ? std::optional(halted->at) : std::nullopt);
-  std::string error;
-  if (fleet::WriteReport(reportPath, json, error) && !journal->Failure())
-    journal->Remove();
+  const platform::Done written = fleet::WriteReport(reportPath, json);
+  if (const auto failure = journal->Failure())
+    run.kept = platform::Unwritable(*failure);
+  else if (!written)
+    run.kept = written;
   else
-    recordError = journal->Failure().value_or(error);
-  return records;
+    journal->Remove();
+  return run;
 }
 
 }  // namespace tessaro::ui

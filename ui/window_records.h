@@ -20,9 +20,8 @@ inline constexpr std::size_t RUNS_KEPT = 50;
 class RunRecords {
  public:
   explicit RunRecords(std::string folder) : m_folder(std::move(folder)) {}
-  // This user's records: the state folder's `runs` folder; empty, with why, when it cannot be
-  // made.
-  static std::optional<RunRecords> ForThisUser(std::string& error);
+  // This user's records: the state folder's `runs` folder, or why it cannot be made.
+  static platform::Result<RunRecords> ForThisUser();
   const std::string& Folder() const { return m_folder; }
 
   // Where a run beginning now keeps its report (and, beside it, its journal).
@@ -34,11 +33,10 @@ class RunRecords {
     std::size_t cameras = 0, delivered = 0;
   };
   std::vector<LeftRun> LeftRuns() const;
-  // The left run's cameras as a report would list them; empty, with why, when unreadable.
-  static std::variant<std::vector<fleet::CameraRecord>, fleet::ListError> RecordsOf(
-      const LeftRun& run);
+  // The left run's cameras as a report would list them, or why they cannot be read.
+  static platform::Result<std::vector<fleet::CameraRecord>> RecordsOf(const LeftRun& run);
   // The left run, dealt with: its journal is kept as `….journal.seen`, offered no more.
-  static bool PutAway(const LeftRun& run, std::string& error);
+  static platform::Done PutAway(const LeftRun& run);
 
   // What the operator chose for a left run, when offered it.
   enum class Choice {
@@ -47,9 +45,9 @@ class RunRecords {
     SaveReport,         // its report is written to the path given; empty: the operator let it be
     PutAway,
   };
-  // Does it, and puts the journal away once done; why not, when it could not be done.
-  static std::optional<std::string> Take(const LeftRun& run, Choice choice, FleetSession& session,
-                                         const std::string& reportPath = {});
+  // Does it, and puts the journal away once done; the problem when it could not be done.
+  static platform::Done Take(const LeftRun& run, Choice choice, FleetSession& session,
+                             const std::string& reportPath = {});
 
   // Removes all but the latest RUNS_KEPT runs' records.
   void Prune() const;
@@ -60,11 +58,12 @@ class RunRecords {
 
 // Runs a window's run on the caller's thread with its journal at `reportPath`'s, then writes the
 // report there and removes the journal; what both windows' runners call. A journal that cannot be
-// begun does not stop the run: `recordError` says why the run has no record of its own.
-std::vector<fleet::CameraRecord> RunRecorded(const FleetRunRequest& request,
-                                             fleet::FleetObserver& observer,
-                                             const std::atomic<int>& stops,
-                                             const std::string& reportPath,
-                                             std::string& recordError);
+// begun does not stop the run: `kept` then says why the run has no record of its own.
+struct RecordedRun {
+  std::vector<fleet::CameraRecord> records;
+  platform::Done kept;
+};
+RecordedRun RunRecorded(const FleetRunRequest& request, fleet::FleetObserver& observer,
+                        const std::atomic<int>& stops, const std::string& reportPath);
 
 }  // namespace tessaro::ui

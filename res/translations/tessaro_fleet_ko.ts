@@ -265,10 +265,6 @@
         <translation>%1: 프레임을 보내는 중에 연결이 끊겨 카메라에 일부만 들어갔을 수 있습니다. 프레임 전체를 다시 보낼까요?</translation>
     </message>
     <message>
-        <source>no record of this run was kept: %1</source>
-        <translation>이 실행의 기록을 남기지 못했습니다: %1</translation>
-    </message>
-    <message>
         <source>The report goes to %1 when the run ends.</source>
         <translation>실행이 끝나면 보고서를 %1에 저장합니다.</translation>
     </message>
@@ -351,14 +347,6 @@
         <translation>약 %1 남음</translation>
     </message>
     <message>
-        <source>%1 %2</source>
-        <translation>%2 %1대</translation>
-    </message>
-    <message>
-        <source>%1 cameras: %2</source>
-        <translation>카메라 %1대: %2</translation>
-    </message>
-    <message>
         <source>Settings</source>
         <translation>설정</translation>
     </message>
@@ -380,6 +368,18 @@
 </context>
 <context>
     <name>tessaro::ui::FleetMessages</name>
+    <message>
+        <source>no record of this run was kept: %1</source>
+        <translation>이 실행의 기록을 남기지 못했습니다: %1</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%2 %1대</translation>
+    </message>
+    <message>
+        <source>%1 cameras: %2</source>
+        <translation>카메라 %1대: %2</translation>
+    </message>
     <message>
         <source>frame built</source>
         <translation>프레임 생성됨</translation>

@@ -32,8 +32,8 @@ TEST(FleetArguments, GoodCommandLinesAreRead) {
   };
   for (const ArgumentsCase& c : cases) {
     const auto parsed = ParseFleetArguments(c.arguments);
-    ASSERT_TRUE(std::holds_alternative<FleetArguments>(parsed)) << c.name;
-    const FleetArguments& arguments = std::get<FleetArguments>(parsed);
+    ASSERT_TRUE(parsed) << c.name;
+    const FleetArguments& arguments = *parsed;
     EXPECT_EQ(arguments.ask, c.ask) << c.name;
     if (c.ask != Ask::Window) continue;
     EXPECT_EQ(arguments.port, c.port) << c.name;
@@ -54,8 +54,8 @@ TEST(FleetArguments, WhatCannotBeUsedIsRefusedNamingTheOption) {
   };
   for (const auto& [arguments, refusal] : cases) {
     const auto parsed = ParseFleetArguments(arguments);
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << refusal;
-    EXPECT_EQ(std::get<std::string>(parsed), refusal);
+    ASSERT_FALSE(parsed) << refusal;
+    EXPECT_EQ(parsed.Why().text, refusal);
   }
 }
 

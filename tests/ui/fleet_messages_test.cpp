@@ -37,9 +37,9 @@ TEST(FleetMessages, EverySentenceAndKindHasTheWindowTextOfTheSameEnglish) {
     ASSERT_NE(parts.text, 0) << sentence.english;
     EXPECT_EQ(English(parts.text), sentence.english);
   }
-  for (DetailKind kind : {DetailKind::Delivered, DetailKind::Note, DetailKind::Error,
-                          DetailKind::Reachable, DetailKind::NotStarted, DetailKind::Lost,
-                          DetailKind::Aborted}) {
+  for (DetailKind kind :
+       {DetailKind::Delivered, DetailKind::Note, DetailKind::Error, DetailKind::Reachable,
+        DetailKind::NotStarted, DetailKind::Lost, DetailKind::Aborted}) {
     const MessageParts parts = PartsOf({kind, DetailText::None, {}});
     ASSERT_NE(parts.kindText, 0) << fleet::DetailKindWord(kind);
     EXPECT_EQ(English(parts.kindText), fleet::DetailKindWord(kind));
@@ -68,7 +68,9 @@ TEST(FleetMessages, ADetailIsSaidInTheWindowsLanguageWithItsValuesAsTheyCame) {
        "시작 안 함: 먼저 보낸 카메라 127.0.0.2에 전달되지 않았습니다 (연결 실패)"},
       {"SaidAsItCame", fleet::Said(DetailKind::Error, "no memory"), "error: no memory",
        "오류: no memory"},
-      {"NoKind", {DetailKind::None, DetailText::SecondStop, {}}, "aborted by a second stop request",
+      {"NoKind",
+       {DetailKind::None, DetailText::SecondStop, {}},
+       "aborted by a second stop request",
        "두 번째 중지 요청으로 중단되었습니다"},
   };
   for (const SayCase& c : cases) {
@@ -112,6 +114,21 @@ TEST(FleetMessages, ADetailReadBackFromAJournalIsItsSentenceAgain) {
     EXPECT_EQ(fleet::DetailLine(read), fleet::DetailLine(detail));
   }
   EXPECT_TRUE(fleet::DetailFromLine("").Empty());
+}
+
+// Both windows end a run with this line: the outcomes in the report's order, whatever order the
+// cameras ended in, each word in the window's language, and why no record was kept.
+TEST(FleetMessages, ARunsSummaryCountsEachOutcomeInTheReportsOrder) {
+  std::vector<fleet::CameraRecord> records(4);
+  records[0].outcome = fleet::CameraOutcome::Lost;
+  records[1].outcome = fleet::CameraOutcome::Delivered;
+  records[2].outcome = fleet::CameraOutcome::NotStarted;
+  records[3].outcome = fleet::CameraOutcome::Delivered;
+  EXPECT_EQ(SayRunSummary(records, "", English), "4 cameras: 2 delivered, 1 lost, 1 not started");
+  EXPECT_EQ(SayRunSummary(records, "disk full", Korean),
+            "카메라 4대: 전달됨 2대, 연결 끊김 1대, 시작 안 함 1대 \u2014 이 실행의 기록을 남기지 "
+            "못했습니다: disk full");
+  EXPECT_EQ(SayRunSummary({}, "", English), "0 cameras: ");
 }
 
 }  // namespace

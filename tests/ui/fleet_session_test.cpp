@@ -15,6 +15,7 @@
 #include "fleet/journal.h"
 #include "fleet/json_text.h"
 #include "support/frames.h"
+#include "support/run_process.h"
 #include "support/stand_in_fleet.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -46,7 +47,7 @@ CameraRecord Record(const FleetSession& session, std::size_t row, CameraOutcome 
 // A session of four cameras on 127.0.0.2 to 127.0.0.5.
 FleetSession FourCameras() {
   FleetSession session;
-  EXPECT_FALSE(session.TakeCameras(
+  EXPECT_TRUE(session.TakeCameras(
       {Job("127.0.0.2"), Job("127.0.0.3"), Job("127.0.0.4"), Job("127.0.0.5")}));
   return session;
 }
@@ -56,9 +57,8 @@ FleetSession FourCameras() {
 std::vector<std::size_t> RunThrough(FleetSession& session, FleetAction action,
                                     const std::vector<CameraOutcome>& outcomes) {
   const std::vector<std::size_t> rows = session.RowsFor(action);
-  std::string why;
-  const auto request = session.BeginRun(action, rows, why);
-  EXPECT_TRUE(request) << why;
+  const auto request = session.BeginRun(action, rows);
+  EXPECT_TRUE(request) << request.Why().text;
   if (!request) return rows;
   std::vector<CameraRecord> records(rows.size());
   for (std::size_t camera = 0; camera < rows.size(); ++camera) {
@@ -84,22 +84,21 @@ TEST(FleetSession, EachActionIsOfferedOnlyWhenItCanBeTaken) {
   const Case cases[] = {
       {"empty", [](FleetSession&) {}, false, {A::OpenCsv, A::AddCamera, A::Scan, A::Quit}},
       {"a list",
-       [](FleetSession& s) { EXPECT_FALSE(s.TakeCameras({Job("127.0.0.2")})); },
+       [](FleetSession& s) { EXPECT_TRUE(s.TakeCameras({Job("127.0.0.2")})); },
        true,
        {A::OpenCsv, A::SaveCsv, A::SaveReport, A::Quit, A::AddCamera, A::Remove, A::Scan, A::Check,
         A::DryRun, A::Start}},
       {"running",
        [](FleetSession& s) {
-         EXPECT_FALSE(s.TakeCameras({Job("127.0.0.2")}));
-         std::string why;
-         EXPECT_TRUE(s.BeginRun(A::Start, s.RowsFor(A::Start), why));
+         EXPECT_TRUE(s.TakeCameras({Job("127.0.0.2")}));
+         EXPECT_TRUE(s.BeginRun(A::Start, s.RowsFor(A::Start)));
        },
        true,
        {A::SaveCsv, A::SaveReport, A::Quit, A::Stop}},
       {"scanning", [](FleetSession& s) { s.SetScanning(true); }, false, {A::Quit, A::Stop}},
       {"after a failed upload",
        [](FleetSession& s) {
-         EXPECT_FALSE(s.TakeCameras({Job("127.0.0.2")}));
+         EXPECT_TRUE(s.TakeCameras({Job("127.0.0.2")}));
          RunThrough(s, A::Start, {CameraOutcome::ConnectFailed});
        },
        false,
@@ -137,9 +136,8 @@ TEST(FleetSession, RetryRepeatsTheKindOfRunThatFailed) {
               CameraOutcome::ConnectFailed});
   EXPECT_EQ(session.TaskFor(FleetAction::RetryFailed), fleet::FleetTask::Probe);
   EXPECT_EQ(session.RowsFor(FleetAction::RetryFailed), (std::vector<std::size_t>{1, 3}));
-  std::string why;
   const auto retry =
-      session.BeginRun(FleetAction::RetryFailed, session.RowsFor(FleetAction::RetryFailed), why);
+      session.BeginRun(FleetAction::RetryFailed, session.RowsFor(FleetAction::RetryFailed));
   ASSERT_TRUE(retry);
   EXPECT_EQ(retry->task, fleet::FleetTask::Probe);
   session.Ended({});
@@ -187,7 +185,7 @@ TEST(FleetSession, CopiedRowsAreLinesOfACameraList) {
   FleetSession session;
   fleet::CameraJob withPort = Job("127.0.0.3", "C:\\펌웨어\\R7Z42P_a, \"new\".bin");
   withPort.port = 18399;
-  ASSERT_FALSE(session.TakeCameras({Job("127.0.0.2"), withPort}));
+  ASSERT_TRUE(session.TakeCameras({Job("127.0.0.2"), withPort}));
   EXPECT_EQ(session.CsvLines({0}), "127.0.0.2,1,/fw/R7Z42P_a.bin\r\n");
   EXPECT_EQ(session.CsvLines({0, 1}),
             "127.0.0.2,1,/fw/R7Z42P_a.bin,\r\n"
@@ -228,14 +226,14 @@ TEST(FleetSession, SaveDialogsOpenInTheListsFolderWithANameAfterIt) {
 // A saved list opens in a spreadsheet on Windows with its Korean names intact, and reads back.
 TEST(FleetSession, ASavedListHasABomAndCrlfAndReadsBack) {
   FleetSession session;
-  ASSERT_FALSE(session.TakeCameras({Job("127.0.0.2", "/현장/R7Z42P_a.bin"), Job("127.0.0.3")}));
+  ASSERT_TRUE(session.TakeCameras({Job("127.0.0.2", "/현장/R7Z42P_a.bin"), Job("127.0.0.3")}));
   const std::string text = session.ListFileText();
   EXPECT_EQ(text,
             "\xEF\xBB\xBFip,channel,file\r\n127.0.0.2,1,/현장/R7Z42P_a.bin\r\n"
             "127.0.0.3,1,/fw/R7Z42P_a.bin\r\n");
   const fleet::CameraList read = fleet::ParseBatch(text, "/");
-  ASSERT_TRUE(std::holds_alternative<std::vector<fleet::CameraJob>>(read));
-  const auto& jobs = std::get<std::vector<fleet::CameraJob>>(read);
+  ASSERT_TRUE(read);
+  const auto& jobs = *read;
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs[0].path, "/현장/R7Z42P_a.bin");
   EXPECT_EQ(jobs[1].ip, "127.0.0.3");
@@ -259,16 +257,19 @@ TEST(FleetSession, ARunThatEndsFinishesEveryRow) {
 // that never started.
 TEST(FleetSession, SaveReportDuringARunWaitsForItsEnd) {
   FleetSession session = FourCameras();
-  std::string why;
-  const auto request =
-      session.BeginRun(FleetAction::Start, session.RowsFor(FleetAction::Start), why);
+  const auto request = session.BeginRun(FleetAction::Start, session.RowsFor(FleetAction::Start));
   ASSERT_TRUE(request);
   session.Starting(0);
   session.Sending(0, 1000, std::chrono::steady_clock::now());
   ASSERT_TRUE(session.Enabled(FleetAction::SaveReport, false));
-  session.SaveReportWhenEnded("/reports/gate.json");
+  testing::TempDir dir;
+  const std::string path = (dir.Path() / "gate.json").string();
+  const auto saving = session.SaveReport(path);
+  ASSERT_TRUE(saving) << saving.Why().text;
+  EXPECT_EQ(*saving, FleetSession::ReportSaving::WhenRunEnds);
   EXPECT_FALSE(session.Enabled(FleetAction::SaveReport, false));  // one report waits already
-  EXPECT_EQ(session.TakePendingReport(), std::nullopt);
+  EXPECT_EQ(session.WritePendingReport(), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(path));
 
   std::vector<CameraRecord> records(4);
   for (std::size_t i = 0; i < 4; ++i) records[i].job = request->jobs[i];
@@ -276,9 +277,11 @@ TEST(FleetSession, SaveReportDuringARunWaitsForItsEnd) {
   records[0].bytesAcknowledged = 500;
   session.Finished(0, records[0]);
   session.Ended(records);
-  EXPECT_EQ(session.TakePendingReport(), "/reports/gate.json");
-  EXPECT_EQ(session.TakePendingReport(), std::nullopt);
-  const fleet::Json report = fleet::Json::parse(session.ReportText());
+  EXPECT_TRUE(session.ReportUnsaved());
+  EXPECT_EQ(session.WritePendingReport(), std::nullopt);
+  EXPECT_FALSE(session.ReportUnsaved());
+  std::ifstream written(path);
+  const fleet::Json report = fleet::Json::parse(written);
   EXPECT_EQ(report["cameras"][0]["outcome"], "lost");
   EXPECT_EQ(report["cameras"][0]["bytesAcknowledged"], 500);
   EXPECT_EQ(report["cameras"][1]["outcome"], "not-started");
@@ -291,16 +294,51 @@ TEST(FleetSession, NoOutputReplacesTheListOrAFirmwareFile) {
   const std::string firmware = dir.Write("R7Z42P_a.bin", {1, 2, 3});
   std::filesystem::create_symlink(firmware, dir.Path() / "other-name.bin");
   FleetSession session;
-  ASSERT_FALSE(session.TakeCameras({Job("127.0.0.2", firmware)}));
+  ASSERT_TRUE(session.TakeCameras({Job("127.0.0.2", firmware)}));
   session.ListOpenedFrom(csv);
 
-  EXPECT_EQ(session.OutputRefusal(csv),
-            csv + " is also an input: an output never replaces an input");
-  EXPECT_TRUE(session.OutputRefusal(firmware));
-  const auto linked = session.OutputRefusal((dir.Path() / "other-name.bin").string());
-  ASSERT_TRUE(linked);
-  EXPECT_NE(linked->find("is " + firmware), std::string::npos) << *linked;
-  EXPECT_EQ(session.OutputRefusal((dir.Path() / "report.json").string()), std::nullopt);
+  const platform::Done overList = session.CheckOutput(csv);
+  ASSERT_FALSE(overList);
+  EXPECT_EQ(overList.Why().text, csv + " is also an input: an output never replaces an input");
+  EXPECT_FALSE(session.CheckOutput(firmware));
+  const platform::Done linked = session.CheckOutput((dir.Path() / "other-name.bin").string());
+  ASSERT_FALSE(linked);
+  EXPECT_NE(linked.Why().text.find("is " + firmware), std::string::npos) << linked.Why().text;
+  EXPECT_TRUE(session.CheckOutput((dir.Path() / "report.json").string()));
+
+  // Save CSV and Save report ask the same, and write nothing refused.
+  EXPECT_FALSE(session.SaveList(firmware));
+  EXPECT_FALSE(session.SaveReport(csv));
+  EXPECT_EQ(testing::ReadWhole(csv), "x");
+  EXPECT_EQ(testing::ReadWhole(firmware), std::string("\x01\x02\x03"));
+}
+
+// Saved now when no run is going; a path that cannot be written says why and keeps the report
+// unsaved.
+TEST(FleetSession, SavingTheReportOrTheListSaysWhyItCouldNot) {
+  testing::TempDir dir;
+  FleetSession session = FourCameras();
+  RunThrough(session, FleetAction::Start, {CameraOutcome::Delivered});
+  ASSERT_TRUE(session.ReportUnsaved());
+
+  const std::string folder = (dir.Path() / "a-folder").string();
+  std::filesystem::create_directory(folder);
+  const auto refused = session.SaveReport(folder);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Why().kind, platform::ProblemKind::Unwritable);
+  EXPECT_TRUE(session.ReportUnsaved());
+  EXPECT_FALSE(session.SaveList(folder));
+
+  const std::string report = (dir.Path() / "gate.json").string();
+  const auto saved = session.SaveReport(report);
+  ASSERT_TRUE(saved) << saved.Why().text;
+  EXPECT_EQ(*saved, FleetSession::ReportSaving::Written);
+  EXPECT_FALSE(session.ReportUnsaved());
+  EXPECT_EQ(fleet::Json::parse(testing::ReadWhole(report))["cameras"][0]["outcome"], "delivered");
+
+  const std::string list = (dir.Path() / "gate.csv").string();
+  ASSERT_TRUE(session.SaveList(list));
+  EXPECT_EQ(session.SuggestSave(FleetAction::SaveReport).name, "gate-report.json");
 }
 
 TEST(FleetSession, ClosingAsksWhatWouldBeLost) {
@@ -310,9 +348,7 @@ TEST(FleetSession, ClosingAsksWhatWouldBeLost) {
   // Check and dry run send nothing: their record is no loss.
   RunThrough(session, FleetAction::Check, {CameraOutcome::Reachable});
   EXPECT_EQ(session.WhenClosing(), Closing::Close);
-
-  std::string why;
-  ASSERT_TRUE(session.BeginRun(FleetAction::Start, session.RowsFor(FleetAction::Start), why));
+  ASSERT_TRUE(session.BeginRun(FleetAction::Start, session.RowsFor(FleetAction::Start)));
   EXPECT_EQ(session.WhenClosing(), Closing::AskStopRun);
   session.CloseWhenIdle();
   EXPECT_EQ(session.WhenClosing(), Closing::WaitForTheRun);
@@ -322,7 +358,8 @@ TEST(FleetSession, ClosingAsksWhatWouldBeLost) {
   FleetSession again = FourCameras();
   RunThrough(again, FleetAction::Start, {CameraOutcome::Delivered});
   EXPECT_EQ(again.WhenClosing(), Closing::AskUnsaved);
-  again.ReportSaved();
+  testing::TempDir dir;
+  ASSERT_TRUE(again.SaveReport((dir.Path() / "report.json").string()));
   EXPECT_EQ(again.WhenClosing(), Closing::Close);
 }
 
@@ -332,19 +369,23 @@ TEST(FleetSession, TakenCamerasAreNumberedByTheirRowsNow) {
   session.RemoveRows({0, 1});
   ASSERT_EQ(session.Rows().size(), 2u);
   EXPECT_EQ(session.Rows()[1].job.line, 2);
-  EXPECT_EQ(session.TakeCameras({Job("127.0.0.6"), Job("127.0.0.5")}),
+  const platform::Done clash = session.TakeCameras({Job("127.0.0.6"), Job("127.0.0.5")});
+  ASSERT_FALSE(clash);
+  EXPECT_EQ(clash.Why().text,
             "row 4: 127.0.0.5 is already on row 2; one upload per camera at a time");
   EXPECT_EQ(session.Rows().size(), 2u);  // refused whole
 
   // The same address on another port is another camera.
   fleet::CameraJob forwarded = Job("127.0.0.5");
   forwarded.port = 8401;
-  EXPECT_EQ(session.TakeCameras({forwarded}), std::nullopt);
+  EXPECT_TRUE(session.TakeCameras({forwarded}));
   EXPECT_EQ(session.Rows().size(), 3u);
   // A run port that would make two rows one camera is refused.
   FleetSettings settings = session.Settings();
   settings.port = 8401;
-  EXPECT_EQ(session.SetSettings(settings),
+  const platform::Done portClash = session.SetSettings(settings);
+  ASSERT_FALSE(portClash);
+  EXPECT_EQ(portClash.Why().text,
             "row 3: 127.0.0.5 is already on row 2; one upload per camera at a time");
   EXPECT_EQ(session.Settings().port, engine::UPLOAD_PORT);
 }
@@ -358,10 +399,8 @@ TEST(FleetSession, SettingsBecomeTheRunsRules) {
   settings.canary = 1;
   settings.maxFailed = "50%";
   settings.maxRate = 1024 * 1024;
-  ASSERT_EQ(session.SetSettings(settings), std::nullopt);
-  std::string why;
-  const auto request =
-      session.BeginRun(FleetAction::Start, session.RowsFor(FleetAction::Start), why);
+  ASSERT_TRUE(session.SetSettings(settings));
+  const auto request = session.BeginRun(FleetAction::Start, session.RowsFor(FleetAction::Start));
   ASSERT_TRUE(request);
   EXPECT_EQ(request->settings.port, 18399u);
   EXPECT_EQ(request->parallel, 2);
@@ -372,7 +411,7 @@ TEST(FleetSession, SettingsBecomeTheRunsRules) {
 
   for (const char* limit : {"x", "0", "150%"}) {
     settings.maxFailed = limit;
-    EXPECT_TRUE(session.SetSettings(settings)) << limit;
+    EXPECT_FALSE(session.SetSettings(settings)) << limit;
   }
 
   // From a window's boxes: the rate is text; one that is no rate is named, and nothing is taken.
@@ -412,24 +451,21 @@ TEST(FleetSession, ACanaryOrAFailureLimitFromTheSettingsHaltsTheRun) {
     testing::Fleet cameras({testing::Absent(), testing::Absent(), testing::ExpectingNothing()});
     const std::string firmware = dir.Write("R7Z42P_a.bin", {1, 2, 3});
     FleetSession session;
-    ASSERT_FALSE(session.TakeCameras(
+    ASSERT_TRUE(session.TakeCameras(
         {Job("127.0.0.2", firmware), Job("127.0.0.3", firmware), Job("127.0.0.4", firmware)}));
     FleetSettings settings;
     settings.port = cameras.PortNumber();
     settings.jobs = 1;
     settings.canary = c.canary;
     settings.maxFailed = c.maxFailed;
-    ASSERT_EQ(session.SetSettings(settings), std::nullopt);
-    std::string why;
-    const auto request =
-        session.BeginRun(FleetAction::Start, session.RowsFor(FleetAction::Start), why);
-    ASSERT_TRUE(request) << why;
+    ASSERT_TRUE(session.SetSettings(settings));
+    const auto request = session.BeginRun(FleetAction::Start, session.RowsFor(FleetAction::Start));
+    ASSERT_TRUE(request) << request.Why().text;
 
     const std::string report = (dir.Path() / "run.json").string();
     fleet::FleetObserver quiet;
     std::atomic<int> stops{0};
-    std::string error;
-    session.Ended(RunRecorded(*request, quiet, stops, report, error));
+    session.Ended(RunRecorded(*request, quiet, stops, report).records);
 
     std::vector<std::string> states;
     for (const FleetRow& row : session.Rows()) states.push_back(RowStateName(row.state));
@@ -462,8 +498,7 @@ TEST(RunRecords, AWindowRunKilledMidFrameIsOfferedAtTheNextStart) {
   if (window == 0) {
     fleet::FleetObserver quiet;
     std::atomic<int> stops{0};
-    std::string error;
-    RunRecorded(request, quiet, stops, report, error);
+    RunRecorded(request, quiet, stops, report);
     _exit(0);
   }
   EXPECT_TRUE(
@@ -478,23 +513,22 @@ TEST(RunRecords, AWindowRunKilledMidFrameIsOfferedAtTheNextStart) {
   EXPECT_EQ(left[0].cameras, 1u);
   EXPECT_EQ(left[0].delivered, 0u);
   const auto recorded = RunRecords::RecordsOf(left[0]);
-  ASSERT_TRUE(std::holds_alternative<std::vector<CameraRecord>>(recorded));
-  EXPECT_EQ(std::get<std::vector<CameraRecord>>(recorded)[0].outcome, CameraOutcome::Lost);
+  ASSERT_TRUE(recorded);
+  EXPECT_EQ((*recorded)[0].outcome, CameraOutcome::Lost);
 
   // Its report saved where the operator says: the journal is put away, offered no more. A Save
   // the operator cancelled leaves it offered.
   FleetSession session;
-  EXPECT_EQ(RunRecords::Take(left[0], RunRecords::Choice::SaveReport, session), std::nullopt);
+  EXPECT_TRUE(RunRecords::Take(left[0], RunRecords::Choice::SaveReport, session));
   ASSERT_EQ(records.LeftRuns().size(), 1u);
   const std::string saved = (dir.Path() / "left.json").string();
-  EXPECT_EQ(RunRecords::Take(left[0], RunRecords::Choice::SaveReport, session, saved),
-            std::nullopt);
+  EXPECT_TRUE(RunRecords::Take(left[0], RunRecords::Choice::SaveReport, session, saved));
   EXPECT_TRUE(records.LeftRuns().empty());
   std::ifstream in(saved);
   EXPECT_EQ(fleet::Json::parse(in)["cameras"][0]["outcome"], "lost");
 
   // Taken up again, the lost camera is one a Start asks for before sending.
-  session.ReplaceListWithRecords(std::get<std::vector<CameraRecord>>(recorded));
+  session.ReplaceListWithRecords(*recorded);
   EXPECT_EQ(session.RowsFor(FleetAction::Start), (std::vector<std::size_t>{0}));
   EXPECT_EQ(session.AskBeforeRunning(FleetAction::Start, {0}), "127.0.0.2");
 }
@@ -515,10 +549,9 @@ TEST(RunRecords, AnEndedRunLeavesItsReportAndOnlyTheLatestAreKept) {
   const std::string report = records.NewReportPath();
   fleet::FleetObserver quiet;
   std::atomic<int> stops{0};
-  std::string error;
-  const auto ended = RunRecorded(request, quiet, stops, report, error);
-  EXPECT_EQ(error, "");
-  ASSERT_EQ(ended.size(), 1u);
+  const RecordedRun ended = RunRecorded(request, quiet, stops, report);
+  EXPECT_TRUE(ended.kept) << ended.kept.Why().text;
+  ASSERT_EQ(ended.records.size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(report));
   EXPECT_FALSE(std::filesystem::exists(fleet::Journal::PathFor(report)));
 

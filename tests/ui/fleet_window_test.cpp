@@ -280,10 +280,9 @@ void FleetWindowTest::retryFailedSendsExactlyTheFailedRows() {
   QCOMPARE(ui::fleetFileDialog()->LastSuggested(),
            QString::fromStdString((f.dir.Path() / "fleet-report.json").string()));
   const fleet::CameraList failed = fleet::ReadFailedFromReport(report);
-  QVERIFY(std::holds_alternative<std::vector<fleet::CameraJob>>(failed));
+  QVERIFY(failed);
   QStringList failedIps;
-  for (const fleet::CameraJob& job : std::get<std::vector<fleet::CameraJob>>(failed))
-    failedIps << QString::fromStdString(job.ip);
+  for (const fleet::CameraJob& job : *failed) failedIps << QString::fromStdString(job.ip);
   QCOMPARE(failedIps, (QStringList{"127.0.0.3", "127.0.0.4", "127.0.0.5"}));
   // The list saved as CSV reads back as it is shown.
   const std::string csv = (f.dir.Path() / "saved.csv").string();
@@ -292,8 +291,8 @@ void FleetWindowTest::retryFailedSendsExactlyTheFailedRows() {
   QCOMPARE(ui::fleetFileDialog()->LastSuggested(),
            QString::fromStdString((f.dir.Path() / "fleet.csv").string()));
   const fleet::CameraList saved = fleet::ReadBatchFile(csv);
-  QVERIFY(std::holds_alternative<std::vector<fleet::CameraJob>>(saved));
-  const auto& savedJobs = std::get<std::vector<fleet::CameraJob>>(saved);
+  QVERIFY(saved);
+  const auto& savedJobs = *saved;
   QCOMPARE(savedJobs.size(), std::size_t{4});
   for (int row = 0; row < 4; ++row) {
     const fleet::CameraJob& job = savedJobs[static_cast<std::size_t>(row)];

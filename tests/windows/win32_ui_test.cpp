@@ -5,8 +5,8 @@
 #include <windows.h>
 // After windows.h, which declares what they use.
 #include <commctrl.h>
-#include <shlobj.h>  // DROPFILES
 #include <gtest/gtest.h>
+#include <shlobj.h>  // DROPFILES
 #include <uxtheme.h>
 
 #include <cstring>
@@ -486,14 +486,13 @@ TEST(FleetList, ADryRunShowsEachFilesModelAndSha256) {
   fleet::CameraJob other = job;
   other.ip = "127.0.0.3";
   other.address = *platform::ParseDottedQuad(other.ip);
-  ASSERT_FALSE(session.TakeCameras({job, other}));
+  ASSERT_TRUE(session.TakeCameras({job, other}));
   ListOnAWindow window(session);
   ASSERT_TRUE(window.created);
   EXPECT_EQ(window.Cell(0, res::IDS_COLUMN_MODEL), L"");
   EXPECT_EQ(window.Cell(0, res::IDS_COLUMN_SHA256), L"");
 
-  std::string why;
-  ASSERT_TRUE(session.BeginRun(FleetAction::DryRun, {0, 1}, why)) << why;
+  ASSERT_TRUE(session.BeginRun(FleetAction::DryRun, {0, 1}));
   fleet::CameraRecord built;
   built.job = session.Rows()[0].job;
   built.outcome = fleet::CameraOutcome::DryRun;

@@ -40,12 +40,12 @@ int RunFleetApplication(int argc, char** argv) {
 
   // Qt has taken its own options (-platform, -style…) out of argc and argv by now.
   const auto parsed = ParseFleetArguments(std::vector<std::string>(argv + 1, argv + argc));
-  if (const auto* refusal = std::get_if<std::string>(&parsed)) {
-    std::cerr << "tessaro-fleet: " << *refusal << "\nRun with --help for more information."
+  if (!parsed) {
+    std::cerr << "tessaro-fleet: " << parsed.Why().text << "\nRun with --help for more information."
               << std::endl;
     return 2;
   }
-  const FleetArguments& arguments = std::get<FleetArguments>(parsed);
+  const FleetArguments& arguments = *parsed;
   if (arguments.ask == FleetArguments::Ask::Help) {
     std::cout << "Usage: tessaro-fleet " << FleetUsage() << std::flush;
     return 0;

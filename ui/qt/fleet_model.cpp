@@ -9,17 +9,12 @@
 
 namespace tessaro::ui {
 
-namespace {
-
-// A window text by id, in the user's language: the English of the shared table, translated.
 std::string WindowText(int id) {
   for (const res::FleetText& text : res::FleetTexts())
     if (text.id == id)
       return QCoreApplication::translate("tessaro::ui::FleetMessages", text.english).toStdString();
   return {};
 }
-
-}  // namespace
 
 FleetTableModel::FleetTableModel(const FleetSession& session, QObject* parent)
     : QAbstractTableModel(parent), m_session(session) {}
@@ -78,9 +73,9 @@ QVariant FleetTableModel::ToolTip(const FleetRow& row, int column) const {
       return row.fileSha256.empty() ? QVariant() : QString::fromStdString(row.fileSha256);
     case Message: {
       // The whole detail, also when the column shows the dialog's message or is cut short.
-      const MessageParts parts =
-          row.record && !row.record->detail.Empty() ? PartsOf(row.record->detail)
-                                                    : RowMessageParts(row);
+      const MessageParts parts = row.record && !row.record->detail.Empty()
+                                     ? PartsOf(row.record->detail)
+                                     : RowMessageParts(row);
       return parts.Empty() ? QVariant() : QString::fromStdString(SayMessage(parts, WindowText));
     }
   }

@@ -68,13 +68,12 @@ void FleetRunner::Start(FleetRunRequest request, std::string reportPath) {
   m_stops = 0;
   m_thread = std::thread([this, request = std::move(request), reportPath = std::move(reportPath)] {
     PostingObserver observer(this);
-    std::string recordError;
-    std::vector<fleet::CameraRecord> records =
-        RunRecorded(request, observer, m_stops, reportPath, recordError);
+    RecordedRun run = RunRecorded(request, observer, m_stops, reportPath);
+    const QString recordError = run.kept ? QString() : QString::fromStdString(run.kept.Why().text);
     // Posted after every event of the run, so it arrives last.
     QMetaObject::invokeMethod(
         this,
-        [this, records = std::move(records), error = QString::fromStdString(recordError)] {
+        [this, records = std::move(run.records), error = recordError] {
           m_thread.join();  // the thread posted this as its last act
           emit ended(records, error);
         },

@@ -7,7 +7,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
@@ -18,6 +17,7 @@
 #include "fleet/run_progress.h"
 #include "fleet/scan.h"
 #include "fleet/send_rate.h"
+#include "ui/fleet_messages.h"
 #include "ui/qt/fleet_bar_delegate.h"
 #include "ui/qt/fleet_dialogs.h"
 #include "ui/qt/fleet_model.h"
@@ -47,9 +47,10 @@ FleetWindow::FleetWindow(QWidget* parent)
       m_status(new QLabel(this)) {
   setObjectName(QStringLiteral("IDD_FLEET_WINDOW"));
   setWindowTitle(tr("Tessaro fleet"));
-  std::string error;
-  m_records = RunRecords::ForThisUser(error);
-  if (!m_records) m_recordsError = FromUtf8(error);
+  if (auto records = RunRecords::ForThisUser())
+    m_records = std::move(*records);
+  else
+    m_recordsError = FromUtf8(records.Why().text);
   m_view->setObjectName(QStringLiteral("IDC_CAMERA_TABLE"));
   m_view->setModel(m_model);
   m_view->setItemDelegateForColumn(FleetTableModel::Progress, new FleetBarDelegate(m_view));
@@ -170,13 +171,13 @@ bool FleetWindow::OpenCsv(const QString& path) {
   if (IsBusy()) return false;
   const fleet::CameraList list =
       fleet::ReadBatchFile(path.toStdString(), m_session.Settings().port);
-  if (const auto* error = std::get_if<fleet::ListError>(&list)) {
+  if (!list) {
     FleetMessageBox::Show(this, platform::MessageKind::Error,
-                          tr("%1 cannot be read: %2").arg(path, FromUtf8(error->text)));
+                          tr("%1 cannot be read: %2").arg(path, FromUtf8(list.Why().text)));
     return false;
   }
   m_model->ChangeList([&] {
-    m_session.ReplaceList(std::get<std::vector<fleet::CameraJob>>(list));
+    m_session.ReplaceList(*list);
     m_session.ListOpenedFrom(path.toStdString());
   });
   m_status->setText(tr("Cameras from %1: %2").arg(path).arg(m_model->rowCount()));
@@ -199,31 +200,21 @@ void FleetWindow::SaveCsv() {
   const QString path = fleetFileDialog()->SaveFileName(
       this, tr("Save CSV"), tr(CSV_FILTER), QStringLiteral("csv"), Suggested(FleetAction::SaveCsv));
   if (path.isEmpty()) return;
-  if (const auto refusal = m_session.OutputRefusal(path.toStdString())) {
-    FleetMessageBox::Show(this, platform::MessageKind::Error,
-                          tr("%1 cannot be written: %2").arg(path, FromUtf8(*refusal)));
-    return;
-  }
-  // Written beside the target and renamed over it: a list is never left half written.
-  QSaveFile file(path);
-  const std::string text = m_session.ListFileText();
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) !=
-          static_cast<qint64>(text.size()) ||
-      !file.commit()) {
-    FleetMessageBox::Show(this, platform::MessageKind::Error,
-                          tr("%1 cannot be written: %2").arg(path, file.errorString()));
-    return;
-  }
-  m_session.ListOpenedFrom(path.toStdString());
+  if (const platform::Done saved = m_session.SaveList(path.toStdString()); !saved)
+    ShowCannotWrite(path, saved.Why());
+}
+
+void FleetWindow::ShowCannotWrite(const QString& path, const platform::Problem& problem) {
+  FleetMessageBox::Show(this, platform::MessageKind::Error,
+                        tr("%1 cannot be written: %2").arg(path, FromUtf8(problem.text)));
 }
 
 void FleetWindow::TakeCameras(const std::vector<fleet::CameraJob>& incoming) {
-  std::optional<std::string> refusal;
-  m_model->ChangeList([&] { refusal = m_session.TakeCameras(incoming); });
-  if (refusal)
+  platform::Done taken;
+  m_model->ChangeList([&] { taken = m_session.TakeCameras(incoming); });
+  if (!taken)
     FleetMessageBox::Show(this, platform::MessageKind::Error,
-                          tr("The cameras cannot be added: %1").arg(FromUtf8(*refusal)));
+                          tr("The cameras cannot be added: %1").arg(FromUtf8(taken.Why().text)));
 }
 
 void FleetWindow::AddCamera() {
@@ -245,14 +236,14 @@ void FleetWindow::Scan() {
   ScanDialog dialog(this);
   if (dialog.exec() != QDialog::Accepted) return;
   const auto range = fleet::ParseAddressRange(dialog.RangeText());
-  if (const auto* error = std::get_if<std::string>(&range)) {
+  if (!range) {
     FleetMessageBox::Show(this, platform::MessageKind::Error,
-                          tr("No scan: %1").arg(FromUtf8(*error)));
+                          tr("No scan: %1").arg(FromUtf8(range.Why().text)));
     return;
   }
   m_scanChannel = dialog.ChannelText();
   m_scanFile = dialog.FilePath();
-  m_scanner->Start(std::get<fleet::AddressRange>(range), m_session.ScanSettings());
+  m_scanner->Start(*range, m_session.ScanSettings());
   m_session.SetScanning(true);
   UpdateActions();
 }
@@ -284,10 +275,9 @@ void FleetWindow::Run(FleetAction action) {
 }
 
 void FleetWindow::RunRows(FleetAction action, const std::vector<std::size_t>& rows) {
-  std::string why;
-  std::optional<FleetRunRequest> request = m_session.BeginRun(action, rows, why);
+  platform::Result<FleetRunRequest> request = m_session.BeginRun(action, rows);
   if (!request) {
-    m_status->setText(rows.empty() ? tr("No camera to run.") : FromUtf8(why));
+    m_status->setText(rows.empty() ? tr("No camera to run.") : FromUtf8(request.Why().text));
     return;
   }
   RefreshAllRows();  // the run's rows are queued
@@ -362,15 +352,6 @@ void FleetWindow::ShowProgress() {
   m_status->setText(parts.join(QStringLiteral(", ")));
 }
 
-QString FleetWindow::SummaryText() const {
-  QStringList parts;
-  for (const auto& [outcome, count] : OutcomeCounts(m_session.LastRunRecords()))
-    parts << tr("%1 %2").arg(count).arg(FleetTableModel::OutcomeText(outcome));
-  return tr("%1 cameras: %2")
-      .arg(m_session.LastRunRecords().size())
-      .arg(parts.join(QStringLiteral(", ")));
-}
-
 void FleetWindow::RunEnded(const std::vector<fleet::CameraRecord>& records,
                            const QString& recordError) {
   // Cameras the run never started are finished here, and heard as every other.
@@ -382,12 +363,10 @@ void FleetWindow::RunEnded(const std::vector<fleet::CameraRecord>& records,
   m_view->setColumnWidth(FleetTableModel::Progress, PROGRESS_COLUMN_WIDTH);
   if (m_records) m_records->Prune();
   setWindowTitle(tr("Tessaro fleet"));
-  QString status = SummaryText();
-  if (!recordError.isEmpty())
-    status += QStringLiteral(" — ") + tr("no record of this run was kept: %1").arg(recordError);
-  m_status->setText(status);
-  if (const auto pending = m_session.TakePendingReport())
-    WriteReportTo(QString::fromStdString(*pending));
+  m_status->setText(QString::fromStdString(
+      SayRunSummary(m_session.LastRunRecords(), recordError.toStdString(), WindowText)));
+  if (const auto failed = m_session.WritePendingReport())
+    ShowCannotWrite(QString::fromStdString(failed->path), failed->problem);
   UpdateActions();
   emit runEnded();
   if (m_session.ClosesWhenIdle() && !IsBusy()) close();
@@ -395,35 +374,18 @@ void FleetWindow::RunEnded(const std::vector<fleet::CameraRecord>& records,
 
 // ---- The report ----
 
-bool FleetWindow::WriteReportTo(const QString& path) {
-  std::string error;
-  if (!fleet::WriteReport(path.toStdString(), m_session.ReportText(), error)) {
-    FleetMessageBox::Show(this, platform::MessageKind::Error,
-                          tr("%1 cannot be written: %2").arg(path, FromUtf8(error)));
-    return false;
-  }
-  m_session.ReportSaved();
-  return true;
-}
-
 void FleetWindow::SaveReport() {
   const QString path =
       fleetFileDialog()->SaveFileName(this, tr("Save report"), tr(REPORT_FILTER),
                                       QStringLiteral("json"), Suggested(FleetAction::SaveReport));
   if (path.isEmpty()) return;
-  if (const auto refusal = m_session.OutputRefusal(path.toStdString())) {
-    FleetMessageBox::Show(this, platform::MessageKind::Error,
-                          tr("%1 cannot be written: %2").arg(path, FromUtf8(*refusal)));
-    return;
-  }
-  if (m_session.Running()) {
-    // Running cameras have no outcome yet: the report is written once they have.
-    m_session.SaveReportWhenEnded(path.toStdString());
+  const auto saving = m_session.SaveReport(path.toStdString());
+  if (!saving) {
+    ShowCannotWrite(path, saving.Why());
+  } else if (*saving == FleetSession::ReportSaving::WhenRunEnds) {
     m_status->setText(tr("The report goes to %1 when the run ends.").arg(path));
     UpdateActions();
-    return;
   }
-  WriteReportTo(path);
 }
 
 // ---- Left runs ----
@@ -440,23 +402,23 @@ void FleetWindow::OfferLeftRuns() {
             .arg(run.cameras)
             .arg(run.cameras - run.delivered),
         tr("Retry those not delivered"), tr("Save its report..."), tr("Put it away"));
-    std::optional<std::string> error;
+    platform::Done taken;
     if (answer == QMessageBox::Yes) {
-      m_model->ChangeList([&] {
-        error = RunRecords::Take(run, RunRecords::Choice::RetryNotDelivered, m_session);
-      });
-      if (!error) {
+      m_model->ChangeList(
+          [&] { taken = RunRecords::Take(run, RunRecords::Choice::RetryNotDelivered, m_session); });
+      if (taken) {
         Run(FleetAction::Start);
         return;  // one run at a time; the others are offered at the next start
       }
     } else if (answer == QMessageBox::No) {
       const QString path = fleetFileDialog()->SaveFileName(
           this, tr("Save report"), tr(REPORT_FILTER), QStringLiteral("json"));
-      error = RunRecords::Take(run, RunRecords::Choice::SaveReport, m_session, path.toStdString());
+      taken = RunRecords::Take(run, RunRecords::Choice::SaveReport, m_session, path.toStdString());
     } else {
-      error = RunRecords::Take(run, RunRecords::Choice::PutAway, m_session);
+      taken = RunRecords::Take(run, RunRecords::Choice::PutAway, m_session);
     }
-    if (error) FleetMessageBox::Show(this, platform::MessageKind::Error, FromUtf8(*error));
+    if (!taken)
+      FleetMessageBox::Show(this, platform::MessageKind::Error, FromUtf8(taken.Why().text));
   }
 }
 

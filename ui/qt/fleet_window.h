@@ -75,7 +75,7 @@ class FleetWindow : public QMainWindow {
   // The file a Save dialog opens on, as the session suggests it.
   QString Suggested(FleetAction action) const;
   void SaveReport();
-  bool WriteReportTo(const QString& path);
+  void ShowCannotWrite(const QString& path, const platform::Problem& problem);
   void AddCamera();
   void RemoveSelected();
   void TakeCameras(const std::vector<fleet::CameraJob>& incoming);
@@ -87,7 +87,6 @@ class FleetWindow : public QMainWindow {
   void RunEnded(const std::vector<fleet::CameraRecord>& records, const QString& recordError);
   void ShowProgress();
   // "8 cameras: 6 delivered, 1 could not connect, 1 lost", in the operator's language.
-  QString SummaryText() const;
 
   FleetSession m_session;
   std::optional<RunRecords> m_records;

@@ -55,12 +55,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     words.push_back(tessaro::platform::NarrowToUtf8(given[i]));
   ::LocalFree(given);
   const auto parsed = tessaro::ui::ParseFleetArguments(words);
-  if (const auto* refusal = std::get_if<std::string>(&parsed)) {
-    ::MessageBoxW(nullptr, tessaro::platform::WidenUtf8(*refusal).c_str(), L"tessaro-fleet",
-                  MB_OK | MB_ICONERROR);
+  if (!parsed) {
+    ::MessageBoxW(nullptr, tessaro::platform::WidenUtf8(parsed.Why().text).c_str(),
+                  L"tessaro-fleet", MB_OK | MB_ICONERROR);
     return 2;
   }
-  const tessaro::ui::FleetArguments& arguments = std::get<tessaro::ui::FleetArguments>(parsed);
+  const tessaro::ui::FleetArguments& arguments = *parsed;
   if (arguments.port) window.SetPort(*arguments.port);
   if (arguments.jobs) window.SetJobs(*arguments.jobs);
   const std::wstring csv = tessaro::platform::WidenUtf8(arguments.csv);

@@ -86,11 +86,10 @@ void FleetRunner::Start(FleetRunRequest request, std::string reportPath) {
   m_stops = 0;
   m_thread = std::thread([this, request = std::move(request), reportPath = std::move(reportPath)] {
     PostingObserver observer(m_window);
-    std::string recordError;
-    auto records = RunRecorded(request, observer, m_stops, reportPath, recordError);
+    RecordedRun run = RunRecorded(request, observer, m_stops, reportPath);
     FleetEvent ended = Event(FleetEvent::Kind::Ended, 0);
-    ended.records = std::move(records);
-    ended.text = std::move(recordError);
+    ended.records = std::move(run.records);
+    if (!run.kept) ended.text = run.kept.Why().text;
     observer.Post(std::move(ended));
   });
 }

@@ -71,11 +71,11 @@ void FleetWindow::OpenCsv(const std::wstring& path) {
   if (IsBusy()) return;
   const std::string utf8 = platform::NarrowToUtf8(path);
   fleet::CameraList list = fleet::ReadBatchFile(utf8, m_session.Settings().port);
-  if (const auto* error = std::get_if<fleet::ListError>(&list)) {
-    ShowError(FleetText(res::IDS_CANNOT_READ, path, platform::WidenUtf8(error->text)));
+  if (!list) {
+    ShowError(FleetText(res::IDS_CANNOT_READ, path, platform::WidenUtf8(list.Why().text)));
     return;
   }
-  m_session.ReplaceList(std::move(std::get<std::vector<fleet::CameraJob>>(list)));
+  m_session.ReplaceList(std::move(*list));
   m_session.ListOpenedFrom(utf8);
   m_list.Reset();
   SetStatus(FleetText(res::IDS_CAMERAS_FROM, path, std::to_wstring(m_session.Rows().size())));
@@ -92,46 +92,31 @@ void FleetWindow::SaveCsv() {
   const std::wstring path = ChooseFile(m_window, true, res::IDS_SAVE_CSV, res::IDS_FILTER_CSV,
                                        L"csv", m_session.SuggestSave(FleetAction::SaveCsv));
   if (path.empty()) return;
-  const std::string utf8 = platform::NarrowToUtf8(path);
-  std::string error;
-  if (const auto refusal = m_session.OutputRefusal(utf8))
-    error = *refusal;
-  else if (fleet::WriteReport(utf8, m_session.ListFileText(), error))
-    m_session.ListOpenedFrom(utf8);
-  if (!error.empty()) ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(error)));
+  if (const platform::Done saved = m_session.SaveList(platform::NarrowToUtf8(path)); !saved)
+    ShowCannotWrite(path, saved.Why());
 }
 
-void FleetWindow::WriteReportTo(const std::wstring& path) {
-  std::string error;
-  if (!fleet::WriteReport(platform::NarrowToUtf8(path), m_session.ReportText(), error)) {
-    ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(error)));
-    return;
-  }
-  m_session.ReportSaved();
+void FleetWindow::ShowCannotWrite(const std::wstring& path, const platform::Problem& problem) {
+  ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(problem.text)));
 }
 
 void FleetWindow::SaveReport() {
   const std::wstring path = ChooseFile(m_window, true, res::IDS_SAVE_REPORT, res::IDS_FILTER_REPORT,
                                        L"json", m_session.SuggestSave(FleetAction::SaveReport));
   if (path.empty()) return;
-  if (const auto refusal = m_session.OutputRefusal(platform::NarrowToUtf8(path))) {
-    ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(*refusal)));
-    return;
-  }
-  if (m_session.Running()) {
-    // Running cameras have no outcome yet: the report is written once they have.
-    m_session.SaveReportWhenEnded(platform::NarrowToUtf8(path));
+  const auto saving = m_session.SaveReport(platform::NarrowToUtf8(path));
+  if (!saving) {
+    ShowCannotWrite(path, saving.Why());
+  } else if (*saving == FleetSession::ReportSaving::WhenRunEnds) {
     SetStatus(FleetText(res::IDS_REPORT_WHEN_ENDED, path));
     UpdateActions();
-    return;
   }
-  WriteReportTo(path);
 }
 
 bool FleetWindow::TakeCameras(const std::vector<fleet::CameraJob>& incoming) {
   // The same check as a CSV file, naming a refused camera by its row.
-  if (const auto refusal = m_session.TakeCameras(incoming)) {
-    ShowError(FleetText(res::IDS_CANNOT_ADD, platform::WidenUtf8(*refusal)));
+  if (const platform::Done taken = m_session.TakeCameras(incoming); !taken) {
+    ShowError(FleetText(res::IDS_CANNOT_ADD, platform::WidenUtf8(taken.Why().text)));
     return false;
   }
   m_list.Reset();
@@ -150,13 +135,13 @@ void FleetWindow::Scan() {
   const std::optional<fleet::CameraJob> asked = AskForScan(m_instance, m_window);
   if (!asked) return;
   const auto range = fleet::ParseAddressRange(asked->ip);
-  if (const auto* error = std::get_if<std::string>(&range)) {
-    ShowError(FleetText(res::IDS_NO_SCAN, platform::WidenUtf8(*error)));
+  if (!range) {
+    ShowError(FleetText(res::IDS_NO_SCAN, platform::WidenUtf8(range.Why().text)));
     return;
   }
   m_scanChannel = asked->channelText;
   m_scanFile = asked->path;
-  m_scanner->Start(std::get<fleet::AddressRange>(range), m_session.ScanSettings());
+  m_scanner->Start(*range, m_session.ScanSettings());
   m_session.SetScanning(true);
   UpdateActions();
 }
@@ -245,23 +230,23 @@ void FleetWindow::OfferLeftRuns() {
     const int answer = ::MessageBoxW(
         m_window, FleetText(res::IDS_LEFT_RUN, platform::WidenUtf8(run.journal), counts).c_str(),
         FleetText(res::IDS_FLEET_TITLE).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
-    std::optional<std::string> error;
+    platform::Done taken;
     if (answer == IDYES) {
-      error = RunRecords::Take(run, RunRecords::Choice::RetryNotDelivered, m_session);
+      taken = RunRecords::Take(run, RunRecords::Choice::RetryNotDelivered, m_session);
       m_list.Reset();
-      if (!error) {
+      if (taken) {
         Run(FleetAction::Start);
         return;  // one run at a time; the others are offered at the next start
       }
     } else if (answer == IDNO) {
       const std::wstring path =
           ChooseFile(m_window, true, res::IDS_SAVE_REPORT, res::IDS_FILTER_REPORT, L"json");
-      error = RunRecords::Take(run, RunRecords::Choice::SaveReport, m_session,
+      taken = RunRecords::Take(run, RunRecords::Choice::SaveReport, m_session,
                                platform::NarrowToUtf8(path));
     } else {
-      error = RunRecords::Take(run, RunRecords::Choice::PutAway, m_session);
+      taken = RunRecords::Take(run, RunRecords::Choice::PutAway, m_session);
     }
-    if (error) ShowError(platform::WidenUtf8(*error));
+    if (!taken) ShowError(platform::WidenUtf8(taken.Why().text));
   }
 }
 

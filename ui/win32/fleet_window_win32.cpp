@@ -102,8 +102,8 @@ bool FleetWindow::Create(int show) {
   for (const FleetActionInfo& info : FleetActions())
     if (info.key[0] != '\0') keys.push_back(AcceleratorOf(info));
   m_accelerators = ::CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
-  std::string error;
-  m_records = RunRecords::ForThisUser(error);
+  // Without a folder for its records the window still runs, and keeps none.
+  if (auto records = RunRecords::ForThisUser()) m_records = std::move(*records);
   // Tab moves between the list and the tool bar's number boxes, as in a dialog.
   m_window =
       ::CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, FleetText(res::IDS_FLEET_TITLE).c_str(),
@@ -216,7 +216,8 @@ bool FleetWindow::CreateChildren() {
   FleetSettings settings;
   settings.port = m_port;
   settings.jobs = m_jobs;
-  m_session.SetSettings(settings);
+  // Read in range from the command line, for a list still empty: nothing to refuse.
+  static_cast<void>(m_session.SetSettings(settings));
   if (!made(m_list.Create(m_window, kListId), WC_LISTVIEWW)) return false;
   m_status = ::CreateWindowExW(
       0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, m_window,
@@ -391,8 +392,7 @@ void FleetWindow::Run(FleetAction action, const std::vector<std::size_t>& rows) 
   // Only a lost camera may hold part of a frame: sending to it again is the operator's call.
   const std::string lost = m_session.AskBeforeRunning(action, rows);
   if (!lost.empty() && !Ask(FleetText(res::IDS_ASK_LOST, platform::WidenUtf8(lost)))) return;
-  std::string why;
-  std::optional<FleetRunRequest> request = m_session.BeginRun(action, rows, why);
+  platform::Result<FleetRunRequest> request = m_session.BeginRun(action, rows);
   if (!request) {
     SetStatus(FleetText(res::IDS_NO_CAMERA));
     return;
@@ -497,19 +497,11 @@ void FleetWindow::RunEnded(const std::vector<fleet::CameraRecord>& records,
   m_list.Reset();
   if (m_records) m_records->Prune();
   ::SetWindowTextW(m_window, FleetText(res::IDS_FLEET_TITLE).c_str());
-  std::wstring parts;
-  for (const auto& [outcome, count] : OutcomeCounts(m_session.LastRunRecords())) {
-    if (!parts.empty()) parts += L", ";
-    parts += FleetText(res::IDS_SUMMARY_PART, std::to_wstring(count),
-                       FleetText(OutcomeTextId(outcome)));
-  }
-  std::wstring status =
-      FleetText(res::IDS_SUMMARY, std::to_wstring(m_session.LastRunRecords().size()), parts);
-  if (!recordError.empty())
-    status += L" \u2014 " + FleetText(res::IDS_NO_RECORD, platform::WidenUtf8(recordError));
-  SetStatus(status);
-  if (const auto pending = m_session.TakePendingReport())
-    WriteReportTo(platform::WidenUtf8(*pending));
+  SetStatus(platform::WidenUtf8(SayRunSummary(m_session.LastRunRecords(), recordError, [](int id) {
+    return platform::NarrowToUtf8(FleetTextIn(FleetLanguage(), id));
+  })));
+  if (const auto failed = m_session.WritePendingReport())
+    ShowCannotWrite(platform::WidenUtf8(failed->path), failed->problem);
   UpdateActions();
   if (m_session.ClosesWhenIdle() && !IsBusy()) ::DestroyWindow(m_window);
 }

@@ -95,7 +95,7 @@ class FleetWindow {
   void Stop();
   void OnFleetEvent(std::unique_ptr<FleetEvent> event);
   void RunEnded(const std::vector<fleet::CameraRecord>& records, const std::string& recordError);
-  void WriteReportTo(const std::wstring& path);
+  void ShowCannotWrite(const std::wstring& path, const platform::Problem& problem);
   bool OnClose();
 
   HINSTANCE m_instance;
