@@ -67,24 +67,27 @@ std::wstring TextWithoutKey(int text) {
 
 }  // namespace
 
-void FleetWindow::OpenCsv(const std::wstring& path) {
-  if (IsBusy()) return;
+bool FleetWindow::OpenCsv(const std::wstring& path) {
+  if (IsBusy()) return false;
   const std::string utf8 = platform::NarrowToUtf8(path);
   fleet::CameraList list = fleet::ReadBatchFile(utf8, m_session.Settings().port);
   if (const auto* error = std::get_if<fleet::ListError>(&list)) {
     ShowError(FleetText(res::IDS_CANNOT_READ, path, platform::WidenUtf8(error->text)));
-    return;
+    if (m_memory.ListNotOpened(utf8)) ShowRecentLists();
+    return false;
   }
   m_session.ReplaceList(std::move(std::get<std::vector<fleet::CameraJob>>(list)));
   m_session.ListOpenedFrom(utf8);
+  m_memory.ListUsed(utf8);
   m_list.Reset();
   SetStatus(FleetText(res::IDS_CAMERAS_FROM, path, std::to_wstring(m_session.Rows().size())));
-  UpdateActions();
+  ShowRecentLists();
+  return true;
 }
 
 void FleetWindow::ChooseCsv() {
-  const std::wstring path =
-      ChooseFile(m_window, false, res::IDS_OPEN_CSV, res::IDS_FILTER_CSV, L"csv");
+  const std::wstring path = ChooseFile(m_window, false, res::IDS_OPEN_CSV, res::IDS_FILTER_CSV,
+                                       L"csv", m_session.SuggestSave(FleetAction::OpenCsv));
   if (!path.empty()) OpenCsv(path);
 }
 
@@ -96,8 +99,11 @@ void FleetWindow::SaveCsv() {
   std::string error;
   if (const auto refusal = m_session.OutputRefusal(utf8))
     error = *refusal;
-  else if (fleet::WriteReport(utf8, m_session.ListFileText(), error))
+  else if (fleet::WriteReport(utf8, m_session.ListFileText(), error)) {
     m_session.ListOpenedFrom(utf8);
+    m_memory.ListUsed(utf8);
+    ShowRecentLists();
+  }
   if (!error.empty()) ShowError(FleetText(res::IDS_CANNOT_WRITE, path, platform::WidenUtf8(error)));
 }
 
