@@ -43,7 +43,8 @@ cpu_seconds "$build/bin/tessaro-cli" --batch "$work/fleet.csv" --jobs "$jobs" \
   --report "$work/report.json" || true
 cli=$cpu
 delivered=$(count_delivered "$work/report.json")
-XDG_STATE_HOME="$work/state" cpu_seconds "$build/bin/fleet_window_run" "$work/fleet.csv" "$jobs" ||
+XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config" \
+  cpu_seconds "$build/bin/fleet_window_run" "$work/fleet.csv" "$jobs" ||
   { echo "the window did not deliver every camera" >&2; exit 1; }
 window=$cpu
 printf '%s cameras, --jobs %s, 256 KiB each; tessaro-cli delivered %s\n' "$cameras" "$jobs" \

@@ -30,7 +30,7 @@ if(TARGET tessaro-fleet)
   list(APPEND tessaro_windows_programs tessaro-fleet)
   list(APPEND CPACK_PACKAGE_EXECUTABLES tessaro-fleet "Tessaro Fleet")
   set(TESSARO_README_FLEET
-      "\ntessaro-fleet.exe\n    The fleet window: many cameras from a CSV list, a bar for each, sent\n    several at once.\n")
+      "\ntessaro-fleet.exe\n    The fleet window: many cameras from a CSV list, a bar for each, sent\n    several at once. It remembers its place, jobs, port and recent lists\n    under HKEY_CURRENT_USER\\Software\\Tessaro\\tessaro-fleet.\n")
 endif()
 install(TARGETS ${tessaro_windows_programs} RUNTIME DESTINATION .)
 

@@ -8,7 +8,7 @@ namespace {
 
 // The Korean texts are those of the Qt fleet window's translation. A file filter is a list of
 // name and pattern pairs, separated by '|', which the window turns into the NULs Windows wants.
-constexpr std::array<FleetText, 119> kTexts{{
+constexpr std::array<FleetText, 120> kTexts{{
     {IDS_FLEET_TITLE, "Tessaro fleet", "Tessaro 다중 카메라"},
     {IDS_FLEET_TITLE_RUNNING, "Tessaro fleet (running)", "Tessaro 다중 카메라 (실행 중)"},
     {IDS_MENU_FILE, "&File", "파일(&F)"},
@@ -146,6 +146,7 @@ constexpr std::array<FleetText, 119> kTexts{{
     {IDS_COLUMN_MODEL, "Model", "모델"},
     {IDS_COLUMN_SHA256, "SHA-256", "SHA-256"},
     {IDS_COPY_CSV_LINES, "&Copy as CSV lines", "CSV 줄로 복사(&C)"},
+    {IDS_MENU_RECENT_LISTS, "Recent &lists", "최근 목록(&L)"},
 }};
 
 }  // namespace

@@ -129,6 +129,7 @@ enum FleetTextId : int {
   IDS_COLUMN_MODEL,
   IDS_COLUMN_SHA256,
   IDS_COPY_CSV_LINES,  // the list's right-click menu: the selected rows as lines of a camera list
+  IDS_MENU_RECENT_LISTS,  // File > Recent lists, the lists opened or saved lately
 };
 
 struct FleetText {

@@ -78,8 +78,9 @@ fleet_shot() {
   start_camera 3 --port "$port"
   start_camera 4 --port "$port"
   start_camera 5 --port "$port" --reset-after 1200000
-  LANG=$locale XDG_STATE_HOME="$work/state" "$bin/tessaro-fleet" --port "$port" --jobs 4 \
-    "$work/site.csv" &
+  # Settings of its own: the shot shows a first start, not the user's remembered window.
+  LANG=$locale XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config" \
+    "$bin/tessaro-fleet" --port "$port" --jobs 4 "$work/site.csv" &
   pids+=($!)
   window=$(window_of "${pids[-1]}")
   [ -n "$window" ] || { echo "the fleet window never showed" >&2; exit 1; }

@@ -7,7 +7,9 @@
 # adds a camera and Del removes it, Ctrl+Shift+S saves the list each time, and Ctrl+O opens one
 # of them again, and the rows' right-click menu copies a row and removes one. Stop twice then
 # Retry failed; and the technician's round of the Qt window's
-# test: Check, Retry failed, F5, Save report mid-run, close.
+# test: Check, Retry failed, F5, Save report mid-run, close. The registry then holds the jobs, port,
+# placement, last folder and recent lists the window remembered, and a second start at 144 DPI
+# shows them and opens the latest list from File > Recent lists.
 # Screenshots go to build-wine-e2e/fleet-*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,6 +63,9 @@ check_layout() {
 trap cleanup EXIT
 start_display 1920x1080x24
 status=0
+# What the window remembers, as a first start finds it: nothing.
+settings_key='HKCU\Software\Tessaro\tessaro-fleet'
+"$wine" reg delete "$settings_key" /f >/dev/null 2>&1 || true
 
 port=0
 for camera in 2 3 4; do
@@ -375,14 +380,60 @@ else
   echo "$target tessaro-fleet.exe: FAILED: the technician's round"
   status=1
 fi
+
+# ---- What the window remembered as it closed ----
+# Jobs and port as typed last (the command line's port was for that start only); the lists opened
+# or saved, the latest first, each once; the folder of the latest.
+wineserver -w  # the registry is in the prefix's files once wine has ended
+remembered() { "$wine" reg query "$settings_key" 2>/dev/null | tr -d '\r'; }
+remembered >"$work/remembered.txt"
+recent=""
+for name in round retry menu-removed reopened added removed fleet; do
+  recent+="$(windows_path "$folder/$name.csv")\\0"
+done
+has_value() {  # NAME TYPE DATA
+  grep -qxF "    $1    $2    $3" "$work/remembered.txt"
+}
+if has_value Jobs REG_DWORD 0x1 && has_value Port REG_DWORD "$(printf '0x%x' "$round_port")" &&
+  has_value LastFolder REG_SZ "$(windows_path "$folder")" &&
+  has_value RecentLists REG_MULTI_SZ "${recent%\\0}" &&
+  grep -qE '^    Placement    REG_SZ    -?[0-9]+,-?[0-9]+,[0-9]+,[0-9]+$' "$work/remembered.txt"; then
+  echo "$target tessaro-fleet.exe: $settings_key holds the jobs, port, placement, last folder" \
+    "and seven recent lists"
+else
+  echo "$target tessaro-fleet.exe: FAILED: $settings_key holds other values:"
+  cat "$work/remembered.txt"
+  status=1
+fi
+
 # ---- At 144 DPI on a 1600x900 desktop, as a laptop at 150 % would show it ----
+# The second start: the jobs remembered, the port from its command line, every control inside the
+# window that opens where the first closed, and the latest list one menu choice away.
 set_dpi 144
 TESSARO_FLEET_LAYOUT=$(windows_path "$work/layout-144.txt") open_wine_desktop "$wine" \
   TessaroFleet144 1600x900 "$program_path" --port "$port"
 check_layout "$work/layout-144.txt" 144
 shot 144dpi
+key alt+f l 1  # File > Recent lists > the first
+save_csv "$folder/recent.csv"
+boxes=$(grep -o '^Edit "[0-9]*"' "$work/layout-144.txt" | head -2 | tr '\n' ' ')
+if [ "$boxes" = "Edit \"1\" Edit \"$port\" " ] &&
+  [ "$(grep -c '^127\.0\.0\.2[012],' "$folder/recent.csv" 2>/dev/null)" -eq 3 ]; then
+  echo "$target tessaro-fleet.exe: a second start shows the jobs remembered and the port given," \
+    "and File > Recent lists opens the latest list"
+else
+  echo "$target tessaro-fleet.exe: FAILED: a second start shows $boxes, or its first recent list" \
+    "is not round.csv:"
+  cat "$folder/recent.csv" 2>/dev/null || true
+  status=1
+fi
 key ctrl+q
 wineserver -w
+remembered >"$work/remembered.txt"
+if ! has_value Port REG_DWORD "$(printf '0x%x' "$round_port")"; then
+  echo "$target tessaro-fleet.exe: FAILED: the port of the command line was kept as remembered"
+  status=1
+fi
 set_dpi 96
 
 echo "screenshots: $work/fleet-*.png"

@@ -6,6 +6,7 @@
 #include "fleet/scan.h"
 #include "fleet/send_rate.h"
 #include "res/fleet_texts.h"
+#include "ui/fleet_memory.h"
 
 namespace tessaro::ui {
 
@@ -141,11 +142,10 @@ std::string FleetSession::CsvLines(const std::vector<std::size_t>& rows) const {
 }
 
 FleetSession::SaveSuggestion FleetSession::SuggestSave(FleetAction action) const {
-  // Either separator: a window on Windows hands its paths over as Windows writes them.
+  const std::string folder = m_listPath.empty() ? m_startFolder : FolderOf(m_listPath);
   const auto slash = m_listPath.find_last_of("/\\");
-  const std::string folder =
-      slash == std::string::npos ? std::string() : m_listPath.substr(0, slash);
   const std::string file = m_listPath.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (action == FleetAction::OpenCsv) return {folder, ""};
   if (action == FleetAction::SaveCsv) return {folder, file.empty() ? "cameras.csv" : file};
   const auto dot = file.find_last_of('.');
   const std::string stem = file.substr(0, dot == 0 ? file.size() : dot);

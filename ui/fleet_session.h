@@ -161,9 +161,13 @@ class FleetSession {
   // Save CSV: the list, as ListFileText gives it, written whole to `path` unless that is refused;
   // the list then has that name.
   platform::Done SaveList(const std::string& path);
-  // Where a Save dialog opens and the name it offers: the folder of the list opened or saved last
-  // (empty: none yet, the dialog's own choice), the list's own name for Save CSV, and the list's
-  // name with "-report.json" for Save report ("report.json", "cameras.csv" without a list).
+  // The folder the file dialogs open in until this window opens or saves a list: the one a
+  // window remembered from the last list it opened or saved.
+  void StartIn(std::string folder) { m_startFolder = std::move(folder); }
+  // Where a file dialog opens and the name it offers: the folder of the list opened or saved last
+  // (before any, the one to start in; empty: the dialog's own choice), no name for Open CSV, the
+  // list's own name for Save CSV, and the list's name with "-report.json" for Save report
+  // ("report.json", "cameras.csv" without a list).
   struct SaveSuggestion {
     std::string folder, name;
   };
@@ -202,6 +206,7 @@ class FleetSession {
   std::vector<FleetRow> m_rows;
   FleetSettings m_settings;
   std::string m_listPath;
+  std::string m_startFolder;
   bool m_running = false, m_scanning = false, m_closeWhenIdle = false;
   bool m_reportUnsaved = false;
   std::optional<std::string> m_pendingReport;

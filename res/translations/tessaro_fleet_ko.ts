@@ -205,6 +205,10 @@
         <translation>보고서 저장(&amp;R)...</translation>
     </message>
     <message>
+        <source>Recent &amp;lists</source>
+        <translation>최근 목록(&amp;L)</translation>
+    </message>
+    <message>
         <source>&amp;Quit</source>
         <translation>끝내기(&amp;Q)</translation>
     </message>

@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include "support/frames.h"
 #include "support/stand_in_fleet.h"
 #include "support/temp_dir.h"
+#include "ui/fleet_memory.h"
 #include "ui/qt/fleet_app.h"
 #include "ui/qt/fleet_dialogs.h"
 #include "ui/qt/fleet_model.h"
@@ -106,12 +110,26 @@ tools::CamSimBehaviour Stalling() {
 
 const QString ABORTED = QStringLiteral("aborted by a second stop request");
 
+// What the fleet windows remember, in the test's own settings folder (see main).
+QSettings FleetSettings() {
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                   QString::fromLatin1(ui::SETTINGS_ORGANIZATION),
+                   QString::fromLatin1(ui::SETTINGS_APPLICATION));
+}
+
+QStringList RecentListTexts(const Fixture& f) {
+  QStringList texts;
+  for (const QAction* action : f.Find<QMenu>("menuRecentLists")->actions()) texts << action->text();
+  return texts;
+}
+
 }  // namespace
 
 class FleetWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void init();
   void cleanup();
 
   void runShowsEveryCameraAndSendsEachFrameExactly();
@@ -126,7 +144,12 @@ class FleetWindowTest : public QObject {
   void addCameraPassesTheSameCheckAsAList();
   void scanAddsExactlyTheListeningCameras();
   void actionsSpeakTheDesktopLanguage();
+  void aSecondWindowOpensWhereTheFirstClosed();
+  void theCommandLineCountsForItsStartOnly();
 };
+
+// Each test starts as on a machine where no fleet window ever ran.
+void FleetWindowTest::init() { FleetSettings().clear(); }
 
 void FleetWindowTest::cleanup() { tt::RequireNoWindowLeft(); }
 
@@ -543,8 +566,78 @@ void FleetWindowTest::actionsSpeakTheDesktopLanguage() {
            korean ? QStringLiteral("대기") : QStringLiteral("waiting"));
 }
 
+void FleetWindowTest::aSecondWindowOpensWhereTheFirstClosed() {
+  tt::TempDir lists;
+  const std::string one = "127.0.0.2,1,a.bin\n", two = "127.0.0.3,1,a.bin\n127.0.0.4,1,a.bin\n";
+  // A Korean folder, a comma and an ampersand: the settings file keeps each path whole.
+  const QString north = QString::fromStdString(
+      lists.Write("현장/north, R&D.csv", std::vector<std::uint8_t>(one.begin(), one.end())));
+  const QString south = QString::fromStdString(
+      lists.Write("south.csv", std::vector<std::uint8_t>(two.begin(), two.end())));
+  const QRect placement(40, 50, 600, 380);
+  {
+    Fixture first;
+    QVERIFY(first.window->OpenCsv(north));
+    QVERIFY(first.window->OpenCsv(south));
+    first.window->SetJobs(3);
+    first.window->setGeometry(placement);
+    QVERIFY(first.Show(18399));
+    first.Close();
+  }
+
+  Fixture second;
+  second.window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(second.window.get()));
+  QCOMPARE(second.window->geometry(), placement);
+  QCOMPARE(second.window->Jobs(), 3);
+  QCOMPARE(second.window->Port(), 18399);
+  const QString northShown = QString(north).replace(QLatin1Char('&'), QStringLiteral("&&"));
+  QCOMPARE(RecentListTexts(second), (QStringList{"&1 " + south, "&2 " + northShown}));
+  // Open CSV starts in the folder of the list used last.
+  ui::fleetFileDialog()->SetNextFileName(QString());
+  second.Trigger("actionOpenCsv");
+  QCOMPARE(ui::fleetFileDialog()->LastSuggested(), QFileInfo(south).absolutePath());
+
+  // A recent list opens as Open CSV opens it, and goes to the top.
+  second.Find<QMenu>("menuRecentLists")->actions().at(1)->trigger();
+  QCOMPARE(second.window->Model()->rowCount(), 1);
+  QCOMPARE(RecentListTexts(second), (QStringList{"&1 " + northShown, "&2 " + south}));
+  // One gone since: Open's own message, the list kept, and the gone one leaves the menu.
+  QVERIFY(QFile::remove(south));
+  ui::FleetMessageBox::SetNextAnswer(QMessageBox::Ok);
+  second.Find<QMenu>("menuRecentLists")->actions().at(1)->trigger();
+  QVERIFY2(ui::FleetMessageBox::LastText().startsWith(south + " cannot be read"),
+           qPrintable(ui::FleetMessageBox::LastText()));
+  QCOMPARE(second.window->Model()->rowCount(), 1);
+  QCOMPARE(RecentListTexts(second), QStringList{"&1 " + northShown});
+  second.Close();
+}
+
+void FleetWindowTest::theCommandLineCountsForItsStartOnly() {
+  FleetSettings().setValue(QString::fromLatin1(ui::JOBS_KEY), 3);
+  FleetSettings().setValue(QString::fromLatin1(ui::PORT_KEY), 18399);
+  {
+    Fixture given;
+    ui::FleetArguments arguments;
+    arguments.jobs = 16;
+    arguments.port = 8400u;
+    given.window->StartWith(arguments);
+    QCOMPARE(given.window->Jobs(), 16);
+    QCOMPARE(given.window->Port(), 8400);
+    given.Close();
+  }
+  Fixture next;
+  QCOMPARE(next.window->Jobs(), 3);
+  QCOMPARE(next.window->Port(), 18399);
+  next.Close();
+}
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The windows remember into a folder of the test's own, never the user's settings.
+  QTemporaryDir settings;
+  if (!settings.isValid()) return 1;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
   ui::InstallFleetTranslations(app);
   FleetWindowTest test;
   return QTest::qExec(&test, argc, argv);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/settings_store.h"
 #include "../support/temp_dir.h"
 #include "platform/utf16.h"
 #include "res/dialog_templates.h"
@@ -523,6 +524,8 @@ TEST(FleetList, ADryRunShowsEachFilesModelAndSha256) {
 
 // ---- The fleet window ----
 
+using Stored = std::map<std::string, tessaro::testing::SettingsInMemory::Value, std::less<>>;
+
 // A CSV file dropped on the fleet window (from Explorer, as WM_DROPFILES) opens as its list.
 TEST(FleetWindow, ACsvDroppedOnTheWindowOpensAsItsList) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
@@ -534,7 +537,9 @@ TEST(FleetWindow, ACsvDroppedOnTheWindowOpensAsItsList) {
   const std::wstring path =
       platform::WidenUtf8(dir.Write("현장/fleet.csv", {text.begin(), text.end()}));
   {
-    FleetWindow window(::GetModuleHandleW(nullptr));
+    Stored stored;  // nothing of the prefix's own settings
+    FleetWindow window(::GetModuleHandleW(nullptr),
+                       std::make_unique<tessaro::testing::SettingsInMemory>(stored));
     ASSERT_TRUE(window.Create(SW_HIDE));
     HWND list = ::GetDlgItem(window.Handle(), 100);
     ASSERT_NE(list, nullptr);

@@ -56,8 +56,7 @@ int RunFleetApplication(int argc, char** argv) {
   }
 
   FleetWindow window;
-  if (arguments.port) window.SetPort(static_cast<int>(*arguments.port));
-  if (arguments.jobs) window.SetJobs(*arguments.jobs);
+  window.StartWith(arguments);
   window.show();
   if (!arguments.csv.empty()) {
     const QString csv = QString::fromStdString(arguments.csv);

@@ -68,10 +68,11 @@ std::optional<QString> FleetFileDialog::TakeNextFileName() {
 void FleetFileDialog::SetNextFileName(const QString& fileName) { m_nextFileName = fileName; }
 
 QString FleetFileDialog::OpenFileName(QWidget* parent, const QString& caption,
-                                      const QString& filter) {
+                                      const QString& filter, const QString& folder) {
+  m_lastSuggested = folder;
   if (auto name = TakeNextFileName()) return *name;
   // The same chooser on every desktop (and headless), as the upload dialog's.
-  return QFileDialog::getOpenFileName(parent, caption, QString(), filter, nullptr,
+  return QFileDialog::getOpenFileName(parent, caption, folder, filter, nullptr,
                                       QFileDialog::DontUseNativeDialog);
 }
 

@@ -35,14 +35,16 @@ class FleetMessageBox {
 // The window's file choosers: Open CSV, Save CSV, Save report, and a firmware file.
 class FleetFileDialog {
  public:
-  QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter);
+  // `folder`: where the chooser opens (empty: its own choice).
+  QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
+                       const QString& folder = QString());
   // `suggested`: the file the chooser opens on, its folder and name (empty: its own choice).
   QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
                        const QString& suffix, const QString& suggested = QString());
 
   // For tests only: the next chooser is not shown but returns this (empty: cancelled).
   void SetNextFileName(const QString& fileName);
-  // For tests only: the file the last Save chooser was to open on.
+  // For tests only: the file or folder the last chooser was to open on.
   QString LastSuggested() const { return m_lastSuggested; }
 
  private:

@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
@@ -24,6 +26,7 @@
 #include "ui/qt/fleet_prompts.h"
 #include "ui/qt/fleet_runner.h"
 #include "ui/qt/fleet_scan_runner.h"
+#include "ui/qt/settings_store.h"
 
 namespace tessaro::ui {
 
@@ -40,6 +43,7 @@ QString FromUtf8(const std::string& text) { return QString::fromStdString(text);
 
 FleetWindow::FleetWindow(QWidget* parent)
     : QMainWindow(parent),
+      m_memory(std::make_unique<QtSettingsStore>()),
       m_model(new FleetTableModel(m_session, this)),
       m_view(new QTableView(this)),
       m_runner(new FleetRunner(this)),
@@ -85,8 +89,11 @@ FleetWindow::FleetWindow(QWidget* parent)
   connect(progress, &QTimer::timeout, this, &FleetWindow::ShowProgress);
   progress->start(PROGRESS_INTERVAL_MS);
   m_view->setColumnWidth(FleetTableModel::Progress, PROGRESS_COLUMN_WIDTH);
+  m_session.StartIn(m_memory.LastFolder());
+  StartWith({});
+  ShowRecentLists();
   UpdateActions();
-  resize(1000, 420);
+  RestorePlacement();
 }
 
 FleetWindow::~FleetWindow() = default;
@@ -98,6 +105,51 @@ void FleetWindow::SetPort(int port) {
 }
 int FleetWindow::Jobs() const { return m_jobs->value(); }
 void FleetWindow::SetJobs(int jobs) { m_jobs->setValue(jobs); }
+
+void FleetWindow::StartWith(const FleetArguments& arguments) {
+  const FleetStartNumbers numbers = m_memory.Start(arguments);
+  SetJobs(numbers.jobs);
+  SetPort(static_cast<int>(numbers.port));
+}
+
+// ---- What the window remembers ----
+
+void FleetWindow::RestorePlacement() {
+  const std::optional<WindowPlacement>& placement = m_memory.Placement();
+  if (!placement) {
+    resize(1000, 420);
+    return;
+  }
+  const QRect rect(placement->left, placement->top, placement->width, placement->height);
+  // Where no screen is any more (a laptop off its dock), the size alone: the system places it.
+  if (QGuiApplication::screenAt(QPoint(rect.center().x(), rect.top())) != nullptr)
+    setGeometry(rect);
+  else
+    resize(rect.size());
+  if (placement->maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void FleetWindow::RememberOnClose() {
+  const QRect normal = normalGeometry();
+  m_memory.WindowClosing({normal.x(), normal.y(), normal.width(), normal.height(), isMaximized()},
+                         Jobs(), static_cast<unsigned>(Port()));
+}
+
+void FleetWindow::ShowRecentLists() {
+  // Later, not now: the action chosen may be the one whose list is being opened.
+  for (QAction* old : m_recentLists->actions()) {
+    m_recentLists->removeAction(old);
+    old->deleteLater();
+  }
+  const std::vector<std::string>& lists = m_memory.RecentLists();
+  for (std::size_t index = 0; index < lists.size(); ++index) {
+    const QString path = FromUtf8(lists[index]);
+    QAction* action = m_recentLists->addAction(FromUtf8(RecentMenuText(index, lists[index])));
+    // Chosen, it opens as Open CSV would open it.
+    connect(action, &QAction::triggered, this, [this, path] { OpenCsv(path); });
+  }
+  UpdateActions();
+}
 
 bool FleetWindow::ApplySettings() {
   FleetSettings settings = m_session.Settings();
@@ -134,6 +186,8 @@ void FleetWindow::UpdateActions() {
   for (QWidget* box :
        std::initializer_list<QWidget*>{m_jobs, m_port, m_retries, m_canary, m_maxFailed, m_maxRate})
     box->setEnabled(!m_session.Busy());
+  m_recentLists->setEnabled(!m_memory.RecentLists().empty() &&
+                            m_session.Enabled(FleetAction::OpenCsv, selected));
 }
 
 void FleetWindow::Trigger(FleetAction action) {
@@ -174,18 +228,22 @@ bool FleetWindow::OpenCsv(const QString& path) {
   if (!list) {
     FleetMessageBox::Show(this, platform::MessageKind::Error,
                           tr("%1 cannot be read: %2").arg(path, FromUtf8(list.Why().text)));
+    if (m_memory.ListNotOpened(path.toStdString())) ShowRecentLists();
     return false;
   }
   m_model->ChangeList([&] {
     m_session.ReplaceList(*list);
     m_session.ListOpenedFrom(path.toStdString());
   });
+  m_memory.ListUsed(path.toStdString());
+  ShowRecentLists();
   m_status->setText(tr("Cameras from %1: %2").arg(path).arg(m_model->rowCount()));
   return true;
 }
 
 void FleetWindow::ChooseCsv() {
-  const QString path = fleetFileDialog()->OpenFileName(this, tr("Open CSV"), tr(CSV_FILTER));
+  const QString path = fleetFileDialog()->OpenFileName(this, tr("Open CSV"), tr(CSV_FILTER),
+                                                       Suggested(FleetAction::OpenCsv));
   if (!path.isEmpty()) OpenCsv(path);
 }
 
@@ -200,8 +258,12 @@ void FleetWindow::SaveCsv() {
   const QString path = fleetFileDialog()->SaveFileName(
       this, tr("Save CSV"), tr(CSV_FILTER), QStringLiteral("csv"), Suggested(FleetAction::SaveCsv));
   if (path.isEmpty()) return;
-  if (const platform::Done saved = m_session.SaveList(path.toStdString()); !saved)
+  if (const platform::Done saved = m_session.SaveList(path.toStdString()); !saved) {
     ShowCannotWrite(path, saved.Why());
+    return;
+  }
+  m_memory.ListUsed(path.toStdString());
+  ShowRecentLists();
 }
 
 void FleetWindow::ShowCannotWrite(const QString& path, const platform::Problem& problem) {
@@ -425,6 +487,7 @@ void FleetWindow::OfferLeftRuns() {
 void FleetWindow::closeEvent(QCloseEvent* event) {
   switch (m_session.WhenClosing()) {
     case FleetSession::Closing::Close:
+      RememberOnClose();
       QMainWindow::closeEvent(event);
       return;
     case FleetSession::Closing::WaitForTheRun:
@@ -436,6 +499,7 @@ void FleetWindow::closeEvent(QCloseEvent* event) {
                        "Close anyway?")
                         .arg(m_records ? QString::fromStdString(m_records->Folder())
                                        : tr("no folder")))) {
+        RememberOnClose();
         QMainWindow::closeEvent(event);
         return;
       }

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "fleet/fleet_run.h"
+#include "ui/fleet_arguments.h"
+#include "ui/fleet_memory.h"
 #include "ui/fleet_session.h"
 #include "ui/window_records.h"
 
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QSpinBox;
 class QTableView;
 
@@ -25,7 +28,8 @@ class FleetTableModel;
 // The fleet window: shows a FleetSession (a table of cameras, one bar a row, the actions that
 // fill the list and run it) and passes the operator's keys and clicks to it. Every run and scan
 // works on a thread of its own; the window only shows their events. Each run is journaled under
-// the user's state folder, where its report is kept too.
+// the user's state folder, where its report is kept too. It opens where the last one closed, with
+// its jobs, port and recent lists (QSettings, see ui/fleet_memory.h).
 class FleetWindow : public QMainWindow {
   Q_OBJECT
 
@@ -35,6 +39,8 @@ class FleetWindow : public QMainWindow {
   explicit FleetWindow(QWidget* parent = nullptr);
   ~FleetWindow() override;
 
+  // The command line's port and jobs for this start, over those remembered.
+  void StartWith(const FleetArguments& arguments);
   // Replaces the list with a batch file's cameras; false, with a message box, when it is refused.
   bool OpenCsv(const QString& path);
   // Offers what a window that did not end left: its cameras not delivered to retry, its report
@@ -64,6 +70,11 @@ class FleetWindow : public QMainWindow {
  private:
   void CreateActions();
   void CreateToolBar();
+  // File > Recent lists, from what the window remembers.
+  void ShowRecentLists();
+  void RestorePlacement();
+  // What the window keeps for the next as it closes.
+  void RememberOnClose();
   void Trigger(FleetAction action);
   void UpdateActions();
   void RefreshAllRows();
@@ -89,6 +100,7 @@ class FleetWindow : public QMainWindow {
   // "8 cameras: 6 delivered, 1 could not connect, 1 lost", in the operator's language.
 
   FleetSession m_session;
+  FleetMemory m_memory;
   std::optional<RunRecords> m_records;
   QString m_recordsError;
   FleetTableModel* m_model;
@@ -103,6 +115,7 @@ class FleetWindow : public QMainWindow {
   QLineEdit* m_maxFailed = nullptr;
   QLineEdit* m_maxRate = nullptr;
   std::map<FleetAction, QAction*> m_actions;
+  QMenu* m_recentLists = nullptr;
   // Scan results take this channel and file.
   std::string m_scanChannel, m_scanFile;
 };

@@ -88,6 +88,12 @@ void FleetWindow::CreateActions() {
     m_actions[info.action] = action;
     QMenu*& menu = menus[info.menu];
     if (!menu) menu = menuBar()->addMenu(MenuText(info.menu));
+    if (info.action == FleetAction::Quit) {
+      // The lists opened or saved lately, above Quit, as a Windows program has them.
+      menu->addSeparator();
+      m_recentLists = menu->addMenu(tr("Recent &lists"));
+      m_recentLists->setObjectName(QStringLiteral("menuRecentLists"));
+    }
     if (info.separatorBefore) menu->addSeparator();
     menu->addAction(action);
   }

@@ -22,6 +22,8 @@ enum FleetCommand : WORD {
   ID_ROWS_START = 40101,
   ID_ROWS_RETRY,
   ID_ROWS_COPY,
+  // File > Recent lists: the first, then one more for each up to MAX_RECENT_LISTS.
+  ID_RECENT_LIST_FIRST = 40201,
 };
 
 }  // namespace tessaro::ui::win32

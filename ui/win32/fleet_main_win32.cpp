@@ -61,8 +61,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     return 2;
   }
   const tessaro::ui::FleetArguments& arguments = *parsed;
-  if (arguments.port) window.SetPort(*arguments.port);
-  if (arguments.jobs) window.SetJobs(*arguments.jobs);
+  window.StartWith(arguments);
   const std::wstring csv = tessaro::platform::WidenUtf8(arguments.csv);
 
   if (!window.Create(show)) return 1;

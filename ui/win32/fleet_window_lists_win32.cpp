@@ -67,24 +67,27 @@ std::wstring TextWithoutKey(int text) {
 
 }  // namespace
 
-void FleetWindow::OpenCsv(const std::wstring& path) {
-  if (IsBusy()) return;
+bool FleetWindow::OpenCsv(const std::wstring& path) {
+  if (IsBusy()) return false;
   const std::string utf8 = platform::NarrowToUtf8(path);
   fleet::CameraList list = fleet::ReadBatchFile(utf8, m_session.Settings().port);
   if (!list) {
     ShowError(FleetText(res::IDS_CANNOT_READ, path, platform::WidenUtf8(list.Why().text)));
-    return;
+    if (m_memory.ListNotOpened(utf8)) ShowRecentLists();
+    return false;
   }
   m_session.ReplaceList(std::move(*list));
   m_session.ListOpenedFrom(utf8);
+  m_memory.ListUsed(utf8);
   m_list.Reset();
   SetStatus(FleetText(res::IDS_CAMERAS_FROM, path, std::to_wstring(m_session.Rows().size())));
-  UpdateActions();
+  ShowRecentLists();
+  return true;
 }
 
 void FleetWindow::ChooseCsv() {
-  const std::wstring path =
-      ChooseFile(m_window, false, res::IDS_OPEN_CSV, res::IDS_FILTER_CSV, L"csv");
+  const std::wstring path = ChooseFile(m_window, false, res::IDS_OPEN_CSV, res::IDS_FILTER_CSV,
+                                       L"csv", m_session.SuggestSave(FleetAction::OpenCsv));
   if (!path.empty()) OpenCsv(path);
 }
 
@@ -92,8 +95,13 @@ void FleetWindow::SaveCsv() {
   const std::wstring path = ChooseFile(m_window, true, res::IDS_SAVE_CSV, res::IDS_FILTER_CSV,
                                        L"csv", m_session.SuggestSave(FleetAction::SaveCsv));
   if (path.empty()) return;
-  if (const platform::Done saved = m_session.SaveList(platform::NarrowToUtf8(path)); !saved)
+  const std::string utf8 = platform::NarrowToUtf8(path);
+  if (const platform::Done saved = m_session.SaveList(utf8); !saved) {
     ShowCannotWrite(path, saved.Why());
+    return;
+  }
+  m_memory.ListUsed(utf8);
+  ShowRecentLists();
 }
 
 void FleetWindow::ShowCannotWrite(const std::wstring& path, const platform::Problem& problem) {

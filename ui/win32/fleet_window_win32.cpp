@@ -18,6 +18,7 @@
 #include "ui/win32/controls_win32.h"
 #include "ui/win32/fleet_commands_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
+#include "ui/win32/registry_store_win32.h"
 
 namespace tessaro::ui::win32 {
 
@@ -70,7 +71,18 @@ int MenuText(FleetMenu menu) {
 
 }  // namespace
 
-FleetWindow::FleetWindow(HINSTANCE instance) : m_instance(instance) {}
+FleetWindow::FleetWindow(HINSTANCE instance, std::unique_ptr<SettingsStore> memory)
+    : m_instance(instance),
+      m_memory(memory ? std::move(memory) : std::make_unique<RegistryStore>(FleetSettingsKey())) {
+  m_session.StartIn(m_memory.LastFolder());
+  StartWith({});
+}
+
+void FleetWindow::StartWith(const FleetArguments& arguments) {
+  const FleetStartNumbers numbers = m_memory.Start(arguments);
+  m_jobs = numbers.jobs;
+  m_port = numbers.port;
+}
 
 FleetWindow::~FleetWindow() {
   m_runner.reset();  // a run still going is aborted and awaited
@@ -115,8 +127,7 @@ bool FleetWindow::Create(int show) {
     m_window = nullptr;
     return false;
   }
-  PlaceFirstTime();
-  ::ShowWindow(m_window, show);
+  ::ShowWindow(m_window, Place(show));
   ::UpdateWindow(m_window);
   return true;
 }
@@ -194,6 +205,9 @@ LRESULT FleetWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (OnClose()) ::DestroyWindow(m_window);
       return 0;
     case WM_DESTROY:
+      // However it goes (Quit, the close box, the end of a run it was to close after), once it
+      // was whole.
+      if (!m_missingControl && m_list.Handle() != nullptr) RememberOnClose();
       ::PostQuitMessage(0);
       return 0;
     default:
@@ -250,6 +264,50 @@ void FleetWindow::PlaceFirstTime() {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+int FleetWindow::Place(int show) {
+  const std::optional<WindowPlacement>& remembered = m_memory.Placement();
+  if (!remembered) {
+    PlaceFirstTime();
+    return show;
+  }
+  // Never smaller than the tool bar needs at this DPI; a place off every screen Windows itself
+  // moves onto one.
+  const SIZE least = MinimumSize();
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  placement.showCmd = SW_HIDE;
+  placement.rcNormalPosition = {remembered->left, remembered->top,
+                                remembered->left + std::max<int>(remembered->width, least.cx),
+                                remembered->top + std::max<int>(remembered->height, least.cy)};
+  ::SetWindowPlacement(m_window, &placement);
+  // A shortcut that asks for a minimized or maximized window has its way; else as it was left.
+  const bool plain = show == SW_SHOWNORMAL || show == SW_SHOWDEFAULT;
+  return remembered->maximized && plain ? SW_SHOWMAXIMIZED : show;
+}
+
+void FleetWindow::RememberOnClose() {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (!::GetWindowPlacement(m_window, &placement)) return;
+  const RECT& normal = placement.rcNormalPosition;
+  const bool maximized =
+      placement.showCmd == SW_SHOWMAXIMIZED ||
+      (placement.showCmd == SW_SHOWMINIMIZED && (placement.flags & WPF_RESTORETOMAXIMIZED) != 0);
+  // A box left with no number in its range keeps what was remembered (0 is out of every range).
+  m_memory.WindowClosing(
+      {normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top, maximized},
+      m_toolBar.Jobs().value_or(0), static_cast<unsigned>(m_toolBar.Port().value_or(0)));
+}
+
+void FleetWindow::ShowRecentLists() {
+  while (::GetMenuItemCount(m_recentMenu) > 0) ::DeleteMenu(m_recentMenu, 0, MF_BYPOSITION);
+  const std::vector<std::string>& lists = m_memory.RecentLists();
+  for (std::size_t index = 0; index < lists.size(); ++index)
+    ::AppendMenuW(m_recentMenu, MF_STRING, ID_RECENT_LIST_FIRST + index,
+                  platform::WidenUtf8(RecentMenuText(index, lists[index])).c_str());
+  UpdateActions();
+}
+
 bool FleetWindow::FocusMnemonic(const MSG& message) {
   if (message.message != WM_SYSCHAR || message.hwnd == nullptr ||
       (message.hwnd != m_window && !::IsChild(m_window, message.hwnd)))
@@ -271,6 +329,15 @@ void FleetWindow::CreateMenus() {
       popup = ::CreatePopupMenu();
       order.push_back(info.menu);
     }
+    if (info.action == FleetAction::Quit) {
+      // The lists opened or saved lately, above Quit, as the Qt window has them.
+      ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+      m_recentMenu = ::CreatePopupMenu();
+      m_fileMenu = popup;
+      m_recentPosition = ::GetMenuItemCount(popup);
+      ::AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(m_recentMenu),
+                    FleetText(res::IDS_MENU_RECENT_LISTS).c_str());
+    }
     if (info.separatorBefore) ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(popup, MF_STRING, CommandOf(info.action), FleetText(info.text).c_str());
   }
@@ -278,6 +345,7 @@ void FleetWindow::CreateMenus() {
     ::AppendMenuW(m_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popups[menu]),
                   FleetText(MenuText(menu)).c_str());
   ::SetMenu(m_window, m_menu);
+  ShowRecentLists();
 }
 
 void FleetWindow::Layout() {
@@ -305,6 +373,14 @@ void FleetWindow::OnCommand(int id) {
       return CopySelected();
     default:
       break;
+  }
+  if (id >= ID_RECENT_LIST_FIRST &&
+      static_cast<std::size_t>(id - ID_RECENT_LIST_FIRST) < m_memory.RecentLists().size()) {
+    // As Open CSV opens a list; a copy, since opening it changes the recent lists.
+    const std::string path =
+        m_memory.RecentLists()[static_cast<std::size_t>(id - ID_RECENT_LIST_FIRST)];
+    OpenCsv(platform::WidenUtf8(path));
+    return;
   }
   // The keys arrive also while a command is disabled; the menu's state decides.
   if ((::GetMenuState(m_menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) != 0) return;
@@ -345,6 +421,10 @@ void FleetWindow::UpdateActions() {
     m_toolBar.Enable(CommandOf(info.action), enabled);
   }
   m_toolBar.EnableSettings(!m_session.Busy());
+  const bool recent =
+      !m_memory.RecentLists().empty() && m_session.Enabled(FleetAction::OpenCsv, selected);
+  ::EnableMenuItem(m_fileMenu, static_cast<UINT>(m_recentPosition),
+                   MF_BYPOSITION | (recent ? MF_ENABLED : MF_GRAYED));
 }
 
 bool FleetWindow::ApplySettings() {

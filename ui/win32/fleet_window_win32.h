@@ -12,6 +12,8 @@
 
 #include "engine/protocol.h"
 #include "fleet/fleet_run.h"
+#include "ui/fleet_arguments.h"
+#include "ui/fleet_memory.h"
 #include "ui/fleet_session.h"
 #include "ui/win32/fleet_list_win32.h"
 #include "ui/win32/fleet_runner_win32.h"
@@ -26,10 +28,12 @@ struct FleetEvent;
 // The fleet window on Windows: shows a FleetSession (a list of cameras with a bar each, the same
 // actions and keys as on Linux) and passes the operator's keys and clicks to it. Runs work on a
 // thread of their own that post their events here; each is journaled under the user's state
-// folder, where its report is kept too.
+// folder, where its report is kept too. It opens where the last one closed, with its jobs, port
+// and recent lists (HKCU\Software\Tessaro\tessaro-fleet, see ui/fleet_memory.h).
 class FleetWindow {
  public:
-  explicit FleetWindow(HINSTANCE instance);
+  // `memory`: where the window remembers; empty, this user's key in the registry.
+  explicit FleetWindow(HINSTANCE instance, std::unique_ptr<SettingsStore> memory = nullptr);
   ~FleetWindow();
 
   bool Create(int show);
@@ -44,11 +48,11 @@ class FleetWindow {
   // false for any other message, which goes on as usual (Alt+F to the menu).
   bool FocusMnemonic(const MSG& message);
 
-  // The tool bar's numbers as the window opens.
-  void SetPort(unsigned port) { m_port = port; }
-  void SetJobs(int jobs) { m_jobs = jobs; }
-  // Replaces the list with the cameras of a CSV file; tells the operator when it cannot.
-  void OpenCsv(const std::wstring& path);
+  // The tool bar's numbers as the window opens: the command line's, over those remembered.
+  void StartWith(const FleetArguments& arguments);
+  // Replaces the list with the cameras of a CSV file; false, having told the operator, when it
+  // cannot.
+  bool OpenCsv(const std::wstring& path);
   // Offers what a window that did not end left: its cameras not delivered to retry, its report
   // to save, or to put it away.
   void OfferLeftRuns();
@@ -62,7 +66,13 @@ class FleetWindow {
   // The least size the window may take, and the one it first opens at.
   SIZE MinimumSize() const;
   void PlaceFirstTime();
+  // Where the last window closed, when it is remembered; gives how to show the window.
+  int Place(int show);
   void CreateMenus();
+  // File > Recent lists, from what the window remembers.
+  void ShowRecentLists();
+  // What the window keeps for the next as it goes.
+  void RememberOnClose();
   void Layout();
   void OnCommand(int id);
   void UpdateActions();
@@ -102,11 +112,15 @@ class FleetWindow {
   HWND m_window = nullptr;
   HWND m_status = nullptr;
   HMENU m_menu = nullptr;
+  HMENU m_fileMenu = nullptr;
+  HMENU m_recentMenu = nullptr;  // in the File menu
+  int m_recentPosition = 0;      // its place there
   HACCEL m_accelerators = nullptr;
   HICON m_icon = nullptr;
   HICON m_smallIcon = nullptr;
   bool m_missingControl = false;  // a control Windows could not make
   FleetSession m_session;
+  FleetMemory m_memory;
   std::optional<RunRecords> m_records;
   FleetList m_list{m_session};
   FleetToolBar m_toolBar;
