@@ -60,6 +60,33 @@ check_layout() {
   fi
 }
 
+# What the window tells as it happens (TESSARO_FLEET_EVENTS): a dialog that took the keyboard, a
+# list opened, a run's or a scan's end. The script waits for these instead of sleeping.
+events="$work/fleet-events.txt"
+rm -f "$events"
+export TESSARO_FLEET_EVENTS
+TESSARO_FLEET_EVENTS=$(windows_path "$events")
+events_seen=0
+# Waits up to SECONDS (30) for the window's next line matching the extended regex PATTERN after
+# those already awaited, and takes every line up to it as seen; the line is in $event.
+# PATTERN [SECONDS]
+event=""
+await() {
+  local pattern=$1 seconds=${2:-30} found
+  if wait_until "$seconds" new_event "$pattern"; then
+    found=$(tail -n +"$((events_seen + 1))" "$events" | grep -nE -m1 "^($pattern)")
+    events_seen=$((events_seen + ${found%%:*}))
+    event=${found#*:}
+    return 0
+  fi
+  echo "$target tessaro-fleet.exe: waited ${seconds}s for '$pattern'; the window said:" >&2
+  tail -n +"$((events_seen + 1))" "$events" >&2 2>/dev/null || true
+  return 1
+}
+new_event() { tail -n +"$((events_seen + 1))" "$events" 2>/dev/null | grep -qE "^($1)"; }
+# Everything said so far is old news: what comes next answers the next key.
+events_read() { events_seen=$(wc -l 2>/dev/null <"$events" || echo 0); }
+
 trap cleanup EXIT
 start_display 1920x1080x24
 status=0
@@ -99,10 +126,11 @@ shot() { import -window root "$work/fleet-$1.png"; }
 shot opened
 check_layout "$work/layout-96.txt" 96
 
+events_read
 key F5
-# Each stand-in ends after its one connection.
+# Each stand-in ends after its one connection; the run after the Load's pause of the last.
 for pid in "${camsims[@]}"; do wait_for_exit "$pid" 60 || true; done
-sleep 3  # the Load's pause after the last byte, then the window has every record
+await run-ended 60 || true
 shot delivered
 
 frames=0
@@ -120,8 +148,9 @@ fi
 
 # Ctrl+S: the common dialog takes the report's path, pasted into its file name box.
 printf %s "$(windows_path "$report")" | xclip -selection clipboard 2>/dev/null
+events_read
 key ctrl+s
-sleep 2
+await 'dialog ' || true
 shot save-report
 key ctrl+a
 key ctrl+v
@@ -141,20 +170,21 @@ log="$folder/camsim-5.log"
 start_camsim "$log" --json --bind 127.0.0.5 --port "$port" --connections 2 --idle-timeout 60000
 camsims+=("$camsim_pid")
 printf %s "$(windows_path "$sample")" | xclip -selection clipboard 2>/dev/null
+events_read
 key alt+c
 key c  # S&can...
-sleep 1
+await 'dialog ' || true
 xdotool type --delay 50 "127.0.0.5-127.0.0.6"
 key Tab Tab  # the channel stays 1
 key ctrl+v
 shot scan
 key Return
 # The scan's probe is the stand-in's first connection; then the row is there to start.
-wait_until 30 grep -q '^{"event":"connection"' "$log" || true
-sleep 2
+await scan-ended 60 || true
+events_read
 key F5
 wait_for_exit "${camsims[3]}" 60 || true
-sleep 1
+await run-ended 60 || true
 shot scanned
 if [ "$(count_frames file_sha256="$expected_sha" -- "$log")" -eq 1 ]; then
   echo "$target tessaro-fleet.exe: Scan found 127.0.0.5, and F5 sent it the byte-exact frame"
@@ -167,16 +197,18 @@ fi
 # ---- Ins adds a camera, Del removes it again; Ctrl+Shift+S saves the list each time ----
 save_csv() {  # path
   printf %s "$(windows_path "$1")" | xclip -selection clipboard 2>/dev/null
+  events_read
   key ctrl+shift+s
-  sleep 2
+  await 'dialog ' || true
   key ctrl+a
   key ctrl+v
   key Return
   wait_until 10 test -s "$1" || true
 }
 printf %s "$(windows_path "$sample")" | xclip -selection clipboard 2>/dev/null
+events_read
 key Insert
-sleep 1
+await 'dialog ' || true
 xdotool type --delay 50 "127.0.0.9"
 key Tab ctrl+a
 xdotool type --delay 50 "1f"
@@ -200,12 +232,13 @@ fi
 # Ctrl+O, the list's path pasted into the common dialog's file name box. PATH
 open_list() {
   printf %s "$(windows_path "$1")" | xclip -selection clipboard 2>/dev/null
+  events_read
   key ctrl+o
-  sleep 2  # the dialog draws inside the wine desktop: no window of its own to wait for
+  await 'dialog ' || true
   key ctrl+a
   key ctrl+v
   key Return
-  sleep 1
+  await list-opened || true
 }
 open_list "$folder/added.csv"
 save_csv "$folder/reopened.csv"
@@ -243,13 +276,11 @@ fi
 # ---- Save dialogs open in the list's folder with a name after it; a list is saved for Excel ----
 # The list is the one just saved as menu-removed.csv: Ctrl+S and Enter take the suggestion.
 suggested_report="$folder/menu-removed-report.json"
+events_read
 key ctrl+s
-# The dialog is inside wine's desktop, out of xdotool's sight: Enter until the report is there
-# (an Enter before the dialog opened does nothing in the list).
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-  key Return
-  wait_until 2 test -s "$suggested_report" && break
-done
+await 'dialog ' || true
+key Return
+wait_until 10 test -s "$suggested_report" || true
 lines=$(grep -c . "$folder/menu-removed.csv")
 if [ -s "$suggested_report" ] && [ "$(head -c 3 "$folder/menu-removed.csv" | od -An -tx1 | tr -d ' ')" = efbbbf ] &&
   [ "$(grep -c $'\r$' "$folder/menu-removed.csv")" -eq "$lines" ]; then
@@ -283,6 +314,7 @@ xdotool type --delay 50 "1"
 key alt+p ctrl+a
 xdotool type --delay 50 "$retry_port"  # five digits: a free port is above 10000
 shot retry-settings
+events_read
 key F5
 # The first camera is being sent to (its stand-in reads slowly), the others wait their turn.
 wait_until 30 sh -c "ss -Htn state established '( dport = :$retry_port )' dst 127.0.0.12 | grep -q ." ||
@@ -290,15 +322,15 @@ wait_until 30 sh -c "ss -Htn state established '( dport = :$retry_port )' dst 12
 key shift+F5
 key shift+F5
 # The first stop starts no further camera; the second ends the one sending, part-way.
-wait_until 30 grep -q '^{"event":"connection"' "$folder/camsim-12.log" || true
-sleep 1
+await run-ended 30 || true
 shot stopped
+events_read
 key alt+r f  # Run > Retry failed
-sleep 1
-key y  # Yes to sending again to the camera that may hold part of a frame
-complete() { [ "$(count_frames -- "$folder/camsim-$1.log")" -ge 1 ]; }
-for camera in 12 13 14 15; do wait_until 90 complete "$camera" || true; done
-sleep 3  # the Load's pause of the last camera, and a second connection there should be none
+# A camera stopped part-way may hold part of a frame: the window asks before sending to it again.
+await 'dialog |run-started' || true
+if [[ $event == dialog* ]]; then key y; fi
+# Every camera complete once the run has ended: a second connection there would have come by then.
+await run-ended 120 || true
 shot retried
 for pid in "${retry_camsims[@]}"; do kill "$pid" 2>/dev/null || true; done
 retried_ok=true
@@ -339,25 +371,29 @@ round_ends=("${camsims[@]: -2}")
 open_list "$folder/round.csv"
 key alt+p ctrl+a
 xdotool type --delay 50 "$round_port"
+events_read
 key alt+r h  # Run > Check
 probed() { [ "$(connections "$folder/camsim-20.log")" -ge 1 ] &&
   [ "$(connections "$folder/camsim-22.log")" -ge 1 ]; }
 round_ok=true
 wait_until 30 probed || { round_ok=false && echo "Check: the stand-ins saw no connection"; }
-sleep 1  # the dead camera's refused connect, then the check's end
+await run-ended || { round_ok=false && echo "Check did not end"; }
 start_camsim "$folder/camsim-21.log" --json --bind 127.0.0.21 --port "$round_port" \
   --connections 1 --idle-timeout 60000
 camsims+=("$camsim_pid")
+events_read
 key alt+r f  # Run > Retry failed: a check again, of the dead camera alone
 wait_for_exit "$camsim_pid" 30 || { round_ok=false && echo "Retry failed did not reach .21"; }
 grep -q '"bytes_received":0,' "$folder/camsim-21.log" ||
   { round_ok=false && echo "Retry failed after Check sent bytes:" && cat "$folder/camsim-21.log"; }
-sleep 1
+await run-ended || { round_ok=false && echo "Retry failed did not end"; }
 round_report="$folder/round-report.json"
+events_read
 key F5
 printf %s "$(windows_path "$round_report")" | xclip -selection clipboard 2>/dev/null
+events_read
 key ctrl+s  # while the run goes on
-sleep 2
+await 'dialog ' || true
 key ctrl+a
 key ctrl+v
 key Return
@@ -414,7 +450,9 @@ TESSARO_FLEET_LAYOUT=$(windows_path "$work/layout-144.txt") open_wine_desktop "$
   TessaroFleet144 1600x900 "$program_path" --port "$port"
 check_layout "$work/layout-144.txt" 144
 shot 144dpi
+events_read
 key alt+f l 1  # File > Recent lists > the first
+await list-opened || true
 save_csv "$folder/recent.csv"
 boxes=$(grep -o '^Edit "[0-9]*"' "$work/layout-144.txt" | head -2 | tr '\n' ' ')
 if [ "$boxes" = "Edit \"1\" Edit \"$port\" " ] &&

@@ -7,11 +7,11 @@
 #include <shellapi.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/utf16.h"
 #include "ui/fleet_arguments.h"
+#include "ui/win32/fleet_events_win32.h"
 #include "ui/win32/fleet_layout_win32.h"
 #include "ui/win32/fleet_window_win32.h"
 #include "ui/win32/program_answer_win32.h"
@@ -64,6 +64,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   window.StartWith(arguments);
   const std::wstring csv = tessaro::platform::WidenUtf8(arguments.csv);
 
+  tessaro::ui::win32::NoteDialogsIfAsked();
   if (!window.Create(show)) return 1;
   if (!csv.empty()) window.OpenCsv(csv);
   tessaro::ui::win32::WriteLayoutIfAsked(window.Handle());

@@ -14,6 +14,7 @@
 #include "res/fleet_texts.h"
 #include "ui/win32/fleet_add_camera_win32.h"
 #include "ui/win32/fleet_commands_win32.h"
+#include "ui/win32/fleet_events_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
 
 namespace tessaro::ui::win32 {
@@ -82,6 +83,7 @@ bool FleetWindow::OpenCsv(const std::wstring& path) {
   m_list.Reset();
   SetStatus(FleetText(res::IDS_CAMERAS_FROM, path, std::to_wstring(m_session.Rows().size())));
   ShowRecentLists();
+  NoteEvent("list-opened");
   return true;
 }
 
@@ -160,6 +162,7 @@ void FleetWindow::ScanEnded(const std::vector<platform::Ipv4Address>& addresses)
   SetStatus(FleetText(res::IDS_SCAN_ENDED, std::to_wstring(addresses.size())));
   if (!incoming.empty()) TakeCameras(incoming);
   UpdateActions();
+  NoteEvent("scan-ended");
   if (m_session.ClosesWhenIdle() && !IsBusy()) ::DestroyWindow(m_window);
 }
 

@@ -17,6 +17,7 @@
 #include "ui/fleet_messages.h"
 #include "ui/win32/controls_win32.h"
 #include "ui/win32/fleet_commands_win32.h"
+#include "ui/win32/fleet_events_win32.h"
 #include "ui/win32/fleet_texts_win32.h"
 #include "ui/win32/registry_store_win32.h"
 
@@ -482,6 +483,7 @@ void FleetWindow::Run(FleetAction action, const std::vector<std::size_t>& rows) 
   // The title tells a run is going, also in the task bar.
   ::SetWindowTextW(m_window, FleetText(res::IDS_FLEET_TITLE_RUNNING).c_str());
   SetStatus(FleetText(res::IDS_RUNNING, std::to_wstring(rows.size())));
+  NoteEvent("run-started");
   ::SetTimer(m_window, kProgressTimer, kProgressIntervalMs, nullptr);
   UpdateActions();
 }
@@ -583,6 +585,7 @@ void FleetWindow::RunEnded(const std::vector<fleet::CameraRecord>& records,
   if (const auto failed = m_session.WritePendingReport())
     ShowCannotWrite(platform::WidenUtf8(failed->path), failed->problem);
   UpdateActions();
+  NoteEvent("run-ended");
   if (m_session.ClosesWhenIdle() && !IsBusy()) ::DestroyWindow(m_window);
 }
 
