@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/input_file.h"
+#include "platform/unique_handle_win32.h"
 #include "platform/utf16.h"
 
 namespace tessaro::platform {
@@ -47,20 +48,21 @@ Result<InputFile> InputFile::Open(const std::string& path) {
   const std::wstring widePath = WidenUtf8(path);
   if (widePath.empty() && !path.empty()) return Unreadable("the path is not valid UTF-8");
   TakeTurn();
-  HANDLE file = ::CreateFileW(widePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  UniqueHandle file(::CreateFileW(widePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     Problem failed = Unreadable(SystemErrorText(::GetLastError()));
     EndTurn();
     return failed;
   }
   BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info)) {
-    ::CloseHandle(file);
+  if (::GetFileType(file.Get()) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandle(file.Get(), &info)) {
+    file.Reset();
     EndTurn();
     return Unreadable("not a regular file");
   }
-  InputFile opened(reinterpret_cast<Handle>(file), VersionFrom(info));
+  InputFile opened(reinterpret_cast<Handle>(file.Release()), VersionFrom(info));
   RunOpenedHook(path);
   return opened;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/output_file.h"
+#include "platform/unique_handle_win32.h"
 #include "platform/utf16.h"
 
 namespace tessaro::platform {
@@ -85,35 +86,33 @@ bool LockJournal(HANDLE file, DWORD flags) {
 }  // namespace
 
 JournalState JournalStateOf(const std::string& path) {
-  const HANDLE file = ::CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  // Closed on return, which releases the shared lock just taken, if it was.
+  const UniqueHandle file(::CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return JournalState::Absent;
     return error == ERROR_SHARING_VIOLATION ? JournalState::InUse : JournalState::Abandoned;
   }
-  const bool held = !LockJournal(file, LOCKFILE_FAIL_IMMEDIATELY);
-  ::CloseHandle(file);  // releases the shared lock just taken, if it was
+  const bool held = !LockJournal(file.Get(), LOCKFILE_FAIL_IMMEDIATELY);
   return held ? JournalState::InUse : JournalState::Abandoned;
 }
 
 Result<JournalFile> JournalFile::Create(const std::string& path) {
-  const HANDLE file =
-      ::CreateFileW(WidenUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return Unwritable(Reason("cannot create", path));
-  }
+  UniqueHandle file(::CreateFileW(WidenUtf8(path).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return Unwritable(Reason("cannot create", path));
   // Waits, if at all, for someone who asks whether a run holds it (a brief shared lock): nobody
   // else can own a file this call has just created.
-  if (!LockJournal(file, LOCKFILE_EXCLUSIVE_LOCK)) {
+  if (!LockJournal(file.Get(), LOCKFILE_EXCLUSIVE_LOCK)) {
     Problem failed = Unwritable(Reason("cannot lock", path));
-    ::CloseHandle(file);
+    file.Reset();
     ::DeleteFileW(WidenUtf8(path).c_str());
     return failed;
   }
-  return JournalFile(reinterpret_cast<std::intptr_t>(file), path);
+  return JournalFile(reinterpret_cast<std::intptr_t>(file.Release()), path);
 }
 
 Done JournalFile::Append(const std::vector<std::string>& lines) {
@@ -141,18 +140,16 @@ void JournalFile::Remove() {
 }
 
 std::optional<JournalHold> JournalHold::Take(const std::string& path) {
-  const HANDLE file = ::CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  UniqueHandle file(::CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     if (::GetLastError() == ERROR_SHARING_VIOLATION) return std::nullopt;
     return JournalHold(kNoHandle);  // nothing there to hold
   }
-  if (!LockJournal(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY)) {
-    ::CloseHandle(file);
+  if (!LockJournal(file.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY))
     return std::nullopt;
-  }
-  return JournalHold(reinterpret_cast<std::intptr_t>(file));
+  return JournalHold(reinterpret_cast<std::intptr_t>(file.Release()));
 }
 
 void JournalHold::Release() {
@@ -170,11 +167,9 @@ bool JournalFile::MoveTo(const std::string& newPath) {
 }
 
 bool ProcessRuns(unsigned long processId) {
-  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, processId);
+  const UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, processId));
   if (!process) return ::GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
-  const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  ::CloseHandle(process);
-  return running;
+  return ::WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
 }
 
 bool SameFile(const std::string& first, const std::string& second) {

@@ -9,6 +9,7 @@
 #include <shlobj.h>  // DROPFILES
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -520,6 +521,60 @@ TEST(FleetList, ADryRunShowsEachFilesModelAndSha256) {
   for (const auto& cell : cells)
     EXPECT_EQ(window.Cell(cell.row, cell.column), cell.shown) << cell.name;
   EXPECT_EQ(ShortSha256(built.fileSha256).size(), 12u);
+}
+
+// A row's info tip names its whole file, which the File column shows by name only: after the
+// list's own text when that is cut off, alone when the list asks for it unfolded, and never past
+// the list's buffer.
+TEST(FleetList, ARowsInfoTipNamesItsWholeFile) {
+  FleetSession session;
+  fleet::CameraJob job;
+  job.ip = "127.0.0.2";
+  job.address = *platform::ParseDottedQuad(job.ip);
+  job.channelText = "1";
+  job.path = "C:\\펌웨어\\R7Z42P_a.bin";
+  fleet::CameraJob bare = job;
+  bare.ip = "127.0.0.3";
+  bare.address = *platform::ParseDottedQuad(bare.ip);
+  bare.path = "R7Z42P_a.bin";
+  ASSERT_TRUE(session.TakeCameras({job, bare}));
+  ListOnAWindow window(session);
+  ASSERT_TRUE(window.created);
+  const std::wstring file = FleetText(res::IDS_COLUMN_FILE) + L": C:\\펌웨어\\R7Z42P_a.bin";
+
+  struct Case {
+    const char* name;
+    int row;
+    DWORD flags;
+    std::wstring shown;  // what the list put in the buffer
+    int room;
+    std::wstring tip;
+  };
+  const Case cases[] = {
+      {"CutOff", 0, 0, L"127.0.0.2", 256, L"127.0.0.2\r\n" + file},
+      {"Unfolded", 0, LVGIT_UNFOLDED, L"127.0.0.2", 256, file},
+      {"NoFolderNoTip", 1, LVGIT_UNFOLDED, L"127.0.0.3", 256, L"127.0.0.3"},
+      {"BufferKept", 0, 0, L"127.0.0.2", 8, L"127.0.0"},
+      {"NoSuchRow", 5, 0, L"", 256, L""},
+  };
+  for (const Case& c : cases) {
+    // The list's text as it hands it over, cut to the room; '#' past the room shows an overrun.
+    const auto room = static_cast<std::size_t>(c.room);
+    std::wstring buffer(room + 1, L'#');
+    const std::wstring given = c.shown.substr(0, room - 1);
+    std::copy(given.begin(), given.end(), buffer.begin());
+    buffer[given.size()] = L'\0';
+    NMLVGETINFOTIPW tip{};
+    tip.hdr.hwndFrom = window.list.Handle();
+    tip.hdr.code = LVN_GETINFOTIPW;
+    tip.dwFlags = c.flags;
+    tip.pszText = buffer.data();
+    tip.cchTextMax = c.room;
+    tip.iItem = c.row;
+    window.list.OnNotify(&tip.hdr);
+    EXPECT_EQ(std::wstring(buffer.c_str()), c.tip) << c.name;
+    EXPECT_EQ(buffer[room], L'#') << c.name;
+  }
 }
 
 // ---- The fleet window ----

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <iterator>
 
+#include "platform/unique_handle_win32.h"
 #include "platform/utf16.h"
 
 namespace tessaro::ui::win32 {
@@ -42,14 +43,14 @@ LRESULT CALLBACK AfterWindowProc(int code, WPARAM wParam, LPARAM lParam) {
 void NoteEvent(const std::string& line) {
   const wchar_t* path = EventsPath();
   if (path == nullptr) return;
-  const HANDLE file = ::CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  const platform::UniqueHandle file(::CreateFileW(path, FILE_APPEND_DATA,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
   // One write per line: a script reading meanwhile sees whole lines.
   const std::string whole = line + "\n";
   DWORD written = 0;
-  ::WriteFile(file, whole.data(), static_cast<DWORD>(whole.size()), &written, nullptr);
-  ::CloseHandle(file);
+  ::WriteFile(file.Get(), whole.data(), static_cast<DWORD>(whole.size()), &written, nullptr);
 }
 
 void NoteDialogsIfAsked() {

@@ -18,7 +18,6 @@ namespace tessaro::ui::win32 {
 
 namespace {
 
-
 // Separators that keep room for the settings' boxes.
 constexpr WORD kJobsPlaceholder = 1;
 constexpr WORD kPortPlaceholder = 2;

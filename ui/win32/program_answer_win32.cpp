@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "platform/unique_handle_win32.h"
 #include "platform/utf16.h"
 #include "res/version.h"
 
@@ -50,10 +51,10 @@ bool AnswerInfoOption(const ProgramAnswer& program) {
   if (text.empty()) return false;
   if (WriteTo(::GetStdHandle(STD_OUTPUT_HANDLE), text)) return true;
   if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
-    HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
-    const bool written = WriteTo(console, L"\r\n" + text);  // after the prompt already shown
-    if (console != INVALID_HANDLE_VALUE) ::CloseHandle(console);
+    const platform::UniqueHandle console(::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE,
+                                                       nullptr, OPEN_EXISTING, 0, nullptr));
+    // After the prompt already shown.
+    const bool written = console && WriteTo(console.Get(), L"\r\n" + text);
     ::FreeConsole();
     if (written) return true;
   }

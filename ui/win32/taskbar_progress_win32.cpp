@@ -15,8 +15,8 @@ void TaskbarProgress::Attach(HWND window) {
   m_window = window;
   if (m_taskbar != nullptr) return;  // the shell restarted: the same object serves on
   void* taskbar = nullptr;
-  if (FAILED(::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_ITaskbarList3, &taskbar)))
+  if (FAILED(::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                                &taskbar)))
     return;
   m_taskbar = static_cast<ITaskbarList3*>(taskbar);
   if (FAILED(m_taskbar->HrInit())) {

@@ -4,10 +4,12 @@
 #include <commdlg.h>
 #include <uxtheme.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
 #include "engine/load_sequence.h"
+#include "platform/unique_handle_win32.h"
 #include "platform/utf16.h"
 #include "res/dialog_templates.h"
 #include "ui/win32/controls_win32.h"
@@ -191,10 +193,12 @@ void CUploadDialog::ShowBlockingMessage(platform::MessageKind kind, const std::s
 }
 
 void CUploadDialog::RunWhilePumping(const std::function<void()>& work) {
-  HANDLE finished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const platform::UniqueHandle finished(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::atomic<bool> done{false};
   std::thread worker([&] {
     work();
-    ::SetEvent(finished);
+    done = true;
+    if (finished) ::SetEvent(finished.Get());
   });
   constexpr UINT kPumped = PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
   auto pump = [] {
@@ -208,14 +212,17 @@ void CUploadDialog::RunWhilePumping(const std::function<void()>& work) {
       ::DispatchMessageW(&message);
     }
   };
-  for (;;) {
-    const DWORD woke = ::MsgWaitForMultipleObjectsEx(1, &finished, INFINITE,
+  // Without an event (the system gave none) the wait wakes every 50 ms to look at the work.
+  HANDLE waitFor = finished.Get();
+  const DWORD handles = finished ? 1 : 0;
+  while (!done) {
+    const DWORD woke = ::MsgWaitForMultipleObjectsEx(handles, handles ? &waitFor : nullptr,
+                                                     finished ? INFINITE : 50,
                                                      QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE, 0);
-    if (woke == WAIT_OBJECT_0) break;
+    if (handles == 1 && woke == WAIT_OBJECT_0) break;
     pump();
   }
   worker.join();
-  ::CloseHandle(finished);
   pump();  // the last progress positions, before the held input
 }
 
