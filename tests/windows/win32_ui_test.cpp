@@ -478,17 +478,20 @@ class ListOnAWindow {
 };
 
 // A dry run fills the Model and SHA-256 columns of the rows it built a frame for.
+// A camera on channel 1, as a list names it.
+fleet::CameraJob ListedCamera(const std::string& ip, const std::string& path) {
+  fleet::CameraJob job;
+  job.ip = ip;
+  job.address = *platform::ParseDottedQuad(ip);
+  job.channelText = "1";
+  job.path = path;
+  return job;
+}
+
 TEST(FleetList, ADryRunShowsEachFilesModelAndSha256) {
   FleetSession session;
-  fleet::CameraJob job;
-  job.ip = "127.0.0.2";
-  job.address = *platform::ParseDottedQuad(job.ip);
-  job.channelText = "1";
-  job.path = "C:\\fw\\R7Z42P_a.bin";
-  fleet::CameraJob other = job;
-  other.ip = "127.0.0.3";
-  other.address = *platform::ParseDottedQuad(other.ip);
-  ASSERT_TRUE(session.TakeCameras({job, other}));
+  ASSERT_TRUE(session.TakeCameras({ListedCamera("127.0.0.2", "C:\\fw\\R7Z42P_a.bin"),
+                                   ListedCamera("127.0.0.3", "C:\\fw\\R7Z42P_a.bin")}));
   ListOnAWindow window(session);
   ASSERT_TRUE(window.created);
   EXPECT_EQ(window.Cell(0, res::IDS_COLUMN_MODEL), L"");
@@ -528,16 +531,8 @@ TEST(FleetList, ADryRunShowsEachFilesModelAndSha256) {
 // the list's buffer.
 TEST(FleetList, ARowsInfoTipNamesItsWholeFile) {
   FleetSession session;
-  fleet::CameraJob job;
-  job.ip = "127.0.0.2";
-  job.address = *platform::ParseDottedQuad(job.ip);
-  job.channelText = "1";
-  job.path = "C:\\펌웨어\\R7Z42P_a.bin";
-  fleet::CameraJob bare = job;
-  bare.ip = "127.0.0.3";
-  bare.address = *platform::ParseDottedQuad(bare.ip);
-  bare.path = "R7Z42P_a.bin";
-  ASSERT_TRUE(session.TakeCameras({job, bare}));
+  ASSERT_TRUE(session.TakeCameras({ListedCamera("127.0.0.2", "C:\\펌웨어\\R7Z42P_a.bin"),
+                                   ListedCamera("127.0.0.3", "R7Z42P_a.bin")}));
   ListOnAWindow window(session);
   ASSERT_TRUE(window.created);
   const std::wstring file = FleetText(res::IDS_COLUMN_FILE) + L": C:\\펌웨어\\R7Z42P_a.bin";
