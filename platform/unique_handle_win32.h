@@ -13,7 +13,8 @@ class UniqueHandle {
  public:
   UniqueHandle() = default;
   // Takes either of the system's "no handle" values (NULL from CreateEvent, INVALID_HANDLE_VALUE
-  // from CreateFile) as none.
+  // from CreateFile) as none. Never for GetCurrentProcess()'s pseudo handle, which has the value
+  // of INVALID_HANDLE_VALUE and needs no closing.
   explicit UniqueHandle(HANDLE handle)
       : m_handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
   UniqueHandle(UniqueHandle&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}

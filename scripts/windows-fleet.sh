@@ -24,13 +24,16 @@ rm -rf "$folder"
 sample="$folder/R7Z42WRS_fleet/fw.bin"
 expected_sha=$(make_sample "$sample" 250000)
 report="$folder/report.json"
+settings_key='HKCU\Software\Tessaro\tessaro-fleet'  # what the window remembers
 
 camsims=()
 display_pid=""
 cleanup() {
   for pid in "${camsims[@]}"; do kill "$pid" 2>/dev/null || true; done
   wineserver -k 2>/dev/null || true
-  set_dpi 96  # the prefix is shared with the other Windows tests
+  # The prefix is shared with the other Windows tests: nothing of this window stays in it.
+  "$wine" reg delete "$settings_key" /f >/dev/null 2>&1 || true
+  set_dpi 96
   [ -z "$display_pid" ] || stop_display
 }
 # The DPI wine's programs see from their next start.
@@ -83,7 +86,9 @@ await() {
   tail -n +"$((events_seen + 1))" "$events" >&2 2>/dev/null || true
   return 1
 }
-new_event() { tail -n +"$((events_seen + 1))" "$events" 2>/dev/null | grep -qE "^($1)"; }
+# Not through a pipe: grep -q ends at its first match, and pipefail would take tail's SIGPIPE for
+# no match.
+new_event() { grep -qE "^($1)" < <(tail -n +"$((events_seen + 1))" "$events" 2>/dev/null); }
 # Everything said so far is old news: what comes next answers the next key.
 events_read() { events_seen=$(wc -l 2>/dev/null <"$events" || echo 0); }
 
@@ -91,7 +96,6 @@ trap cleanup EXIT
 start_display 1920x1080x24
 status=0
 # What the window remembers, as a first start finds it: nothing.
-settings_key='HKCU\Software\Tessaro\tessaro-fleet'
 "$wine" reg delete "$settings_key" /f >/dev/null 2>&1 || true
 
 port=0
@@ -443,8 +447,10 @@ else
 fi
 
 # ---- At 144 DPI on a 1600x900 desktop, as a laptop at 150 % would show it ----
-# The second start: the jobs remembered, the port from its command line, every control inside the
-# window that opens where the first closed, and the latest list one menu choice away.
+# The second start, its placement forgotten so that it opens as a first start does at this DPI
+# (the placement restored is tested in process): every control inside the window, the jobs
+# remembered, the port from its command line, and the latest list one menu choice away.
+"$wine" reg delete "$settings_key" /v Placement /f >/dev/null 2>&1 || true
 set_dpi 144
 TESSARO_FLEET_LAYOUT=$(windows_path "$work/layout-144.txt") open_wine_desktop "$wine" \
   TessaroFleet144 1600x900 "$program_path" --port "$port"

@@ -62,12 +62,14 @@ std::string FleetUsage() {
          "each, sent several at once.\n"
          "\n"
          "Options:\n"
-         "  --port PORT    the TCP port of the cameras without one of their own (1-65535,\n"
-         "                 default " +
+         "  --port PORT    the TCP port of the cameras without one of their own (1-65535;\n"
+         "                 default: as the window last closed, else " +
          std::to_string(engine::UPLOAD_PORT) +
          ")\n"
          "  --jobs N       how many cameras are sent to at once (1-" +
-         std::to_string(fleet::MAX_JOBS) + ", default " + std::to_string(fleet::DEFAULT_JOBS) +
+         std::to_string(fleet::MAX_JOBS) + ";\n" +
+         "                 default: as the window last closed, else " +
+         std::to_string(fleet::DEFAULT_JOBS) +
          ")\n"
          "  -h, --help     print this help and exit\n"
          "  -v, --version  print the version and exit\n"

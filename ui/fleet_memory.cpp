@@ -1,6 +1,7 @@
 #include "ui/fleet_memory.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -43,11 +44,34 @@ std::vector<std::string> Tidied(const std::vector<std::string>& paths) {
   return tidied;
 }
 
+// Also when the system cannot tell (an offline share, a folder without permission): only a list
+// known to be gone leaves the menu.
 bool FileIsThere(const std::string& path) {
   std::error_code error;
   // The paths are UTF-8 on every system; a char string would be the ANSI code page on Windows.
   return std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                                 error);
+                                 error) ||
+         error;
+}
+
+// Absolute as either system writes it: "/…", "\\server\…" or "C:…".
+bool IsAbsolute(const std::string& path) {
+  return (!path.empty() && (path[0] == '/' || path[0] == '\\')) ||
+         (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])));
+}
+
+// The path as the recent lists keep it: a list named relative to the folder a terminal was in
+// opens again from a launcher started elsewhere. Empty for a list from a pipe (tessaro-fleet
+// <(…)), which has no file to open again.
+std::string KeptPath(const std::string& path) {
+  if (path.starts_with("/dev/") || path.starts_with("/proc/")) return {};
+  if (path.empty() || IsAbsolute(path)) return path;
+  std::error_code error;
+  const std::u8string whole =
+      std::filesystem::absolute(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                                error)
+          .u8string();
+  return error ? path : std::string(whole.begin(), whole.end());
 }
 
 }  // namespace
@@ -111,7 +135,9 @@ FleetStartNumbers FleetMemory::Start(const FleetArguments& arguments) {
           arguments.port.value_or(m_port.value_or(engine::UPLOAD_PORT))};
 }
 
-void FleetMemory::ListUsed(const std::string& path) {
+void FleetMemory::ListUsed(const std::string& given) {
+  const std::string path = KeptPath(given);
+  if (path.empty()) return;
   std::vector<std::string> lists{path};
   lists.insert(lists.end(), m_recentLists.begin(), m_recentLists.end());
   m_recentLists = Tidied(lists);

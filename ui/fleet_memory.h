@@ -81,11 +81,15 @@ class FleetMemory {
   FleetStartNumbers Start(const FleetArguments& arguments);
 
   // A list opened or saved: it goes first in the recent lists (once, the oldest beyond
-  // MAX_RECENT_LISTS dropped) and its folder is the last folder; both are kept at once.
+  // MAX_RECENT_LISTS dropped) and its folder is the last folder; both are kept at once. A path
+  // relative to the working folder is kept whole; a list from a pipe is not kept.
   void ListUsed(const std::string& path);
-  // A recent list that could not be opened: it leaves the recent lists when its file is gone (a
-  // list that is there but refused stays, to be opened once fixed). True when they changed.
+  // A recent list that could not be opened: it leaves the recent lists when its file is known to
+  // be gone (a list that is there but refused stays, to be opened once fixed, and so does one
+  // the system cannot look at now). True when they changed.
   bool ListNotOpened(const std::string& path);
+  // Whether File > Recent lists can be chosen, when Open CSV can be (`openEnabled`).
+  bool OffersRecentLists(bool openEnabled) const { return openEnabled && !m_recentLists.empty(); }
   // The window closes: its placement is kept, and its numbers unless they are the command
   // line's.
   void WindowClosing(const WindowPlacement& placement, int jobs, unsigned port);

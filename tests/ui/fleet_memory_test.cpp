@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/protocol.h"
 #include "fleet/fleet_run.h"
 #include "support/settings_store.h"
@@ -58,13 +60,29 @@ TEST(FleetMemory, TheLastFolderIsThatOfTheListUsedLast) {
       {"/site/north.csv", "/site"},
       {"C:\\현장\\북쪽.csv", "C:\\현장"},
       {"Z:\\tmp/mixed\\list.csv", "Z:\\tmp/mixed"},
-      {"list.csv", ""},
+      {"\\\\server\\lists\\north.csv", "\\\\server\\lists"},
   };
   for (const auto& [path, folder] : cases) {
     Stored stored;
     MemoryOf(stored).ListUsed(path);
     EXPECT_EQ(MemoryOf(stored).LastFolder(), folder) << path;
   }
+}
+
+// A list named from a terminal's folder opens again from a launcher started elsewhere; one read
+// from a pipe has no file to open again.
+TEST(FleetMemory, ARelativeListIsKeptWholeAListFromAPipeNotAtAll) {
+  Stored stored;
+  FleetMemory memory = MemoryOf(stored);
+  memory.ListUsed("lists/north.csv");
+  const std::filesystem::path folder = std::filesystem::current_path() / "lists";
+  const Texts kept{(folder / "north.csv").string()};
+  EXPECT_EQ(memory.RecentLists(), kept);
+  EXPECT_EQ(memory.LastFolder(), folder.string());
+  memory.ListUsed("/dev/fd/63");
+  memory.ListUsed("/proc/self/fd/63");
+  EXPECT_EQ(memory.RecentLists(), kept);
+  EXPECT_EQ(memory.LastFolder(), folder.string());
 }
 
 // Settings are a file or a registry key anyone may edit: what is no value of its kind is ignored
@@ -231,6 +249,15 @@ TEST(FleetMemory, ARecentListWhoseFileIsGoneLeavesTheListARefusedOneStays) {
   const Texts left{there, "/elsewhere.csv"};
   EXPECT_EQ(memory.RecentLists(), left);
   EXPECT_EQ(std::get<Texts>(stored[RECENT_LISTS_KEY]), left);
+
+  // Where the system cannot tell (here a link that leads to itself; an offline share, a folder
+  // without permission), the list is not known to be gone: it stays.
+  std::error_code noLinks;  // Windows may refuse to make one
+  std::filesystem::create_directory_symlink(dir.Path() / "loop", dir.Path() / "loop", noLinks);
+  if (noLinks) return;
+  const std::string unknown = (dir.Path() / "loop" / "west.csv").string();
+  Stored unsure{{RECENT_LISTS_KEY, Texts{unknown}}};
+  EXPECT_FALSE(MemoryOf(unsure).ListNotOpened(unknown));
 }
 
 TEST(FleetMemory, RecentListsShowNumberedWithTheirOwnAmpersands) {

@@ -8,11 +8,11 @@
 
 namespace tessaro::ui {
 
-// The window's cameras as a table: one row a camera, the columns below. Views and the bar
-// delegate read it through roles only.
 // A text of the shared table by id, in the user's language: its English, translated, UTF-8.
 std::string WindowText(int id);
 
+// The window's cameras as a table: one row a camera, the columns below. Views and the bar
+// delegate read it through roles only.
 class FleetTableModel : public QAbstractTableModel {
   Q_OBJECT
 

@@ -186,8 +186,8 @@ void FleetWindow::UpdateActions() {
   for (QWidget* box :
        std::initializer_list<QWidget*>{m_jobs, m_port, m_retries, m_canary, m_maxFailed, m_maxRate})
     box->setEnabled(!m_session.Busy());
-  m_recentLists->setEnabled(!m_memory.RecentLists().empty() &&
-                            m_session.Enabled(FleetAction::OpenCsv, selected));
+  m_recentLists->setEnabled(
+      m_memory.OffersRecentLists(m_session.Enabled(FleetAction::OpenCsv, selected)));
 }
 
 void FleetWindow::Trigger(FleetAction action) {

@@ -97,7 +97,6 @@ class FleetWindow : public QMainWindow {
   void ConnectRunner();
   void RunEnded(const std::vector<fleet::CameraRecord>& records, const QString& recordError);
   void ShowProgress();
-  // "8 cameras: 6 delivered, 1 could not connect, 1 lost", in the operator's language.
 
   FleetSession m_session;
   FleetMemory m_memory;

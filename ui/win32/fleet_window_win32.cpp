@@ -422,8 +422,7 @@ void FleetWindow::UpdateActions() {
     m_toolBar.Enable(CommandOf(info.action), enabled);
   }
   m_toolBar.EnableSettings(!m_session.Busy());
-  const bool recent =
-      !m_memory.RecentLists().empty() && m_session.Enabled(FleetAction::OpenCsv, selected);
+  const bool recent = m_memory.OffersRecentLists(m_session.Enabled(FleetAction::OpenCsv, selected));
   ::EnableMenuItem(m_fileMenu, static_cast<UINT>(m_recentPosition),
                    MF_BYPOSITION | (recent ? MF_ENABLED : MF_GRAYED));
 }
