@@ -16,6 +16,7 @@
 #include "fleet/scan.h"
 #include "fleet/send_rate.h"
 #include "platform/sha256.h"
+#include "support/camera_jobs.h"
 #include "support/fakes.h"
 #include "support/frames.h"
 #include "support/stand_in_fleet.h"
@@ -27,10 +28,7 @@ namespace {
 using testing::Fleet;
 using testing::Sha256Of;
 
-CameraJob Job(const std::string& ip, const std::string& path, const std::string& channel = "1") {
-  return {
-      .ip = ip, .address = *platform::ParseDottedQuad(ip), .channelText = channel, .path = path};
-}
+using testing::Job;
 
 // Keeps what a run tells, in order, from whichever thread.
 class RecordingObserver final : public FleetObserver {

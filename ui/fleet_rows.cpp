@@ -1,6 +1,7 @@
 #include "ui/fleet_rows.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tessaro::ui {
 
@@ -146,5 +147,19 @@ std::vector<std::pair<fleet::CameraOutcome, std::size_t>> OutcomeCounts(
 }
 
 std::string ShortSha256(const std::string& sha256) { return sha256.substr(0, 12); }
+
+std::string ModelText(std::optional<unsigned> modelCode) {
+  if (!modelCode) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02x", *modelCode);
+  return text;
+}
+
+std::string RateText(std::optional<double> rateMBps) {
+  if (!rateMBps) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", *rateMBps);
+  return text;
+}
 
 }  // namespace tessaro::ui

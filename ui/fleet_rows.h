@@ -44,7 +44,7 @@ struct FleetRow {
   int percent = 0;  // of the frame acknowledged
   std::optional<double> rateMBps;
   int attempts = 0;
-  std::string message;          // the dialog's message, when the camera showed one
+  std::string message;         // the dialog's message, when the camera showed one
   fleet::CameraDetail detail;  // else what its record says (fleet_messages.h says it)
   std::optional<unsigned> modelCode;
   std::string fileSha256;
@@ -75,5 +75,9 @@ std::vector<fleet::CameraRecord> ReportRecords(const std::vector<FleetRow>& rows
 
 // "a1b2c3d4e5f6": enough of a SHA-256 to tell files apart in a column.
 std::string ShortSha256(const std::string& sha256);
+// "0x2a": the model code of the frame built, in hexadecimal; empty before one was built.
+std::string ModelText(std::optional<unsigned> modelCode);
+// "12.3": MB/s to a tenth; empty while nothing was measured.
+std::string RateText(std::optional<double> rateMBps);
 
 }  // namespace tessaro::ui

@@ -14,6 +14,7 @@
 
 #include "fleet/journal.h"
 #include "fleet/json_text.h"
+#include "support/camera_jobs.h"
 #include "support/frames.h"
 #include "support/run_process.h"
 #include "support/stand_in_fleet.h"
@@ -27,14 +28,7 @@ namespace {
 using fleet::CameraOutcome;
 using fleet::CameraRecord;
 
-fleet::CameraJob Job(const std::string& ip, const std::string& path = "/fw/R7Z42P_a.bin") {
-  fleet::CameraJob job;
-  job.ip = ip;
-  job.address = *platform::ParseDottedQuad(ip);
-  job.channelText = "1";
-  job.path = path;
-  return job;
-}
+using testing::Job;
 
 CameraRecord Record(const FleetSession& session, std::size_t row, CameraOutcome outcome) {
   CameraRecord record;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/camera_jobs.h"
 #include "../support/settings_store.h"
 #include "../support/temp_dir.h"
 #include "platform/utf16.h"
@@ -478,20 +479,10 @@ class ListOnAWindow {
 };
 
 // A dry run fills the Model and SHA-256 columns of the rows it built a frame for.
-// A camera on channel 1, as a list names it.
-fleet::CameraJob ListedCamera(const std::string& ip, const std::string& path) {
-  fleet::CameraJob job;
-  job.ip = ip;
-  job.address = *platform::ParseDottedQuad(ip);
-  job.channelText = "1";
-  job.path = path;
-  return job;
-}
-
 TEST(FleetList, ADryRunShowsEachFilesModelAndSha256) {
   FleetSession session;
-  ASSERT_TRUE(session.TakeCameras({ListedCamera("127.0.0.2", "C:\\fw\\R7Z42P_a.bin"),
-                                   ListedCamera("127.0.0.3", "C:\\fw\\R7Z42P_a.bin")}));
+  ASSERT_TRUE(session.TakeCameras({testing::Job("127.0.0.2", "C:\\fw\\R7Z42P_a.bin"),
+                                   testing::Job("127.0.0.3", "C:\\fw\\R7Z42P_a.bin")}));
   ListOnAWindow window(session);
   ASSERT_TRUE(window.created);
   EXPECT_EQ(window.Cell(0, res::IDS_COLUMN_MODEL), L"");
@@ -531,8 +522,8 @@ TEST(FleetList, ADryRunShowsEachFilesModelAndSha256) {
 // the list's buffer.
 TEST(FleetList, ARowsInfoTipNamesItsWholeFile) {
   FleetSession session;
-  ASSERT_TRUE(session.TakeCameras({ListedCamera("127.0.0.2", "C:\\펌웨어\\R7Z42P_a.bin"),
-                                   ListedCamera("127.0.0.3", "R7Z42P_a.bin")}));
+  ASSERT_TRUE(session.TakeCameras({testing::Job("127.0.0.2", "C:\\펌웨어\\R7Z42P_a.bin"),
+                                   testing::Job("127.0.0.3", "R7Z42P_a.bin")}));
   ListOnAWindow window(session);
   ASSERT_TRUE(window.created);
   const std::wstring file = FleetText(res::IDS_COLUMN_FILE) + L": C:\\펌웨어\\R7Z42P_a.bin";

@@ -47,8 +47,7 @@ QVariant FleetTableModel::DisplayText(const FleetRow& row, int column) const {
     case File:
       return QFileInfo(QString::fromStdString(row.job.path)).fileName();
     case Model:
-      return row.modelCode ? QStringLiteral("0x%1").arg(*row.modelCode, 2, 16, QLatin1Char('0'))
-                           : QString();
+      return QString::fromStdString(ModelText(row.modelCode));
     case Sha256:
       return QString::fromStdString(ShortSha256(row.fileSha256));
     case State:
@@ -56,7 +55,7 @@ QVariant FleetTableModel::DisplayText(const FleetRow& row, int column) const {
     case Progress:
       return QStringLiteral("%1%").arg(row.percent);
     case Rate:
-      return row.rateMBps ? QString::number(*row.rateMBps, 'f', 1) : QString();
+      return QString::fromStdString(RateText(row.rateMBps));
     case Attempts:
       return row.attempts > 0 ? QString::number(row.attempts) : QString();
     case Message:

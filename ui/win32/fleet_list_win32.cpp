@@ -4,7 +4,6 @@
 #include <vssym32.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/utf16.h"
 #include "res/fleet_texts.h"
@@ -152,11 +151,7 @@ void FleetList::GetText(NMLVDISPINFOW* info) {
       text = FileName(row.job.path);
       break;
     case Model:
-      if (row.modelCode) {
-        char model[16];
-        std::snprintf(model, sizeof model, "0x%02x", *row.modelCode);
-        text = model;
-      }
+      text = ModelText(row.modelCode);
       break;
     case Sha256:
       text = ShortSha256(row.fileSha256);
@@ -168,11 +163,7 @@ void FleetList::GetText(NMLVDISPINFOW* info) {
       text = std::to_string(row.percent) + "%";
       break;
     case Rate:
-      if (row.rateMBps) {
-        char rate[32];
-        std::snprintf(rate, sizeof rate, "%.1f", *row.rateMBps);
-        text = rate;
-      }
+      text = RateText(row.rateMBps);
       break;
     case Attempts:
       if (row.attempts > 0) text = std::to_string(row.attempts);
