@@ -428,10 +428,14 @@ platform::Result<FleetSession::ReportSaving> FleetSession::SaveReport(const std:
     m_pendingReport = path;
     return ReportSaving::WhenRunEnds;
   }
-  if (platform::Done written = fleet::WriteReport(path, ReportText()); !written)
-    return written.Why();
-  m_reportUnsaved = false;
+  if (platform::Done written = WriteReportNow(path); !written) return written.Why();
   return ReportSaving::Written;
+}
+
+platform::Done FleetSession::WriteReportNow(const std::string& path) {
+  platform::Done written = fleet::WriteReport(path, ReportText());
+  if (written) m_reportUnsaved = false;
+  return written;
 }
 
 std::string FleetSession::ReportText() const {
@@ -444,9 +448,8 @@ std::optional<FleetSession::ReportFailure> FleetSession::WritePendingReport() {
   if (m_running || !m_pendingReport) return std::nullopt;
   const std::string path = std::move(*m_pendingReport);
   m_pendingReport.reset();
-  if (platform::Done written = fleet::WriteReport(path, ReportText()); !written)
+  if (platform::Done written = WriteReportNow(path); !written)
     return ReportFailure{path, written.Why()};
-  m_reportUnsaved = false;
   return std::nullopt;
 }
 

@@ -203,6 +203,9 @@ class FleetSession {
   bool ClosesWhenIdle() const { return m_closeWhenIdle; }
 
  private:
+  // The report written to `path` now; saved once it is.
+  platform::Done WriteReportNow(const std::string& path);
+
   std::vector<FleetRow> m_rows;
   FleetSettings m_settings;
   std::string m_listPath;
